@@ -1,0 +1,39 @@
+#pragma once
+// One row of a plug-in's parameter table: the single description of a
+// parameter that processor, controller and editor all work from.
+
+#include <cstdint>
+
+namespace quorelle {
+
+/// How a normalized value (0 to 1) maps to a plain value.
+enum ParamKind : int32_t {
+    kLinear = 0,       ///< straight line from minValue to maxValue
+    kLogarithmic = 1,  ///< equal ratios per equal normalized step
+    kStepped = 2,      ///< whole steps, optionally named by listStrings
+    kToggle = 3,       ///< two states, minValue and maxValue
+};
+
+/// A parameter row. Owns nothing: every text is a static constant.
+struct ParamDescriptor {
+    uint32_t id = 0;
+    const char* name = "";
+    const char* units = "";  ///< empty text, never null, when there is no unit
+    double minValue = 0.0;
+    double maxValue = 1.0;
+    double defaultValue = 0.0;
+    int32_t kind = 0;        ///< a ParamKind; any other value maps everything to minValue
+    int32_t listCount = 0;   ///< entries in listStrings, 0 without a list
+    int32_t flags = 0;       ///< host parameter flags; 0 stands for "can automate"
+    const char* const* listStrings = nullptr;
+
+    constexpr ParamDescriptor() = default;
+    constexpr ParamDescriptor(uint32_t id_, const char* name_, const char* units_, double min_,
+                              double max_, double default_, int32_t kind_, int32_t listCount_,
+                              const char* const* listStrings_)
+        : id(id_), name(name_), units(units_), minValue(min_), maxValue(max_),
+          defaultValue(default_), kind(kind_), listCount(listCount_), flags(0),
+          listStrings(listStrings_) {}
+};
+
+}  // namespace quorelle

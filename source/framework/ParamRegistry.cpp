@@ -1,0 +1,86 @@
+#include "ParamRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorelle {
+namespace {
+
+// Nearest whole number, halves away from zero.
+double nearest(double x) { return std::round(x); }
+
+double clamp01(double x) { return x < 0.0 ? 0.0 : std::min(1.0, x); }
+
+struct LogRange {
+    double lo;
+    double hi;
+};
+
+// Logarithmic rows map from a positive lower end to an upper end above it.
+LogRange logRange(const ParamDescriptor& row) {
+    const double lo = row.minValue > 0.0 ? row.minValue : 1e-6;
+    const double hi = row.maxValue > lo ? row.maxValue : lo * 10.0;
+    return {lo, hi};
+}
+
+}  // namespace
+
+double toPlain(const ParamDescriptor& row, double normalized) {
+    const double p = normalized < 0.0 ? 0.0 : std::min(1.0, normalized);
+    switch (row.kind) {
+        case kLinear:
+            return row.minValue + (row.maxValue - row.minValue) * p;
+        case kLogarithmic: {
+            const LogRange r = logRange(row);
+            return r.lo * std::pow(r.hi / r.lo, p);
+        }
+        case kStepped:
+            return row.minValue + nearest((row.maxValue - row.minValue) * p);
+        case kToggle:
+            return p >= 0.5 ? row.maxValue : row.minValue;
+        default:
+            return row.minValue;
+    }
+}
+
+double toNormalized(const ParamDescriptor& row, double x) {
+    switch (row.kind) {
+        case kLinear:
+        case kToggle:
+            if (row.maxValue == row.minValue) return 0.0;
+            return clamp01((x - row.minValue) / (row.maxValue - row.minValue));
+        case kLogarithmic: {
+            const LogRange r = logRange(row);
+            return clamp01(std::log(std::max(x, r.lo) / r.lo) / std::log(r.hi / r.lo));
+        }
+        case kStepped: {
+            const double span = row.maxValue - row.minValue;
+            if (span <= 0.0) return 0.0;
+            return clamp01(nearest(x - row.minValue) / span);
+        }
+        default:
+            return 0.0;
+    }
+}
+
+ParamRegistry::ParamRegistry(const ParamDescriptor* rows, int32_t count) {
+    const int32_t n = std::max<int32_t>(0, count);
+    rows_.reserve(static_cast<size_t>(n));
+    indexById_.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        indexById_[rows[i].id] = i;
+        rows_.push_back(rows[i]);
+    }
+}
+
+const ParamDescriptor* ParamRegistry::find(uint32_t id) const {
+    const int32_t i = indexOf(id);
+    return i < 0 ? nullptr : &rows_[static_cast<size_t>(i)];
+}
+
+int32_t ParamRegistry::indexOf(uint32_t id) const {
+    const auto it = indexById_.find(id);
+    return it == indexById_.end() ? -1 : it->second;
+}
+
+}  // namespace quorelle

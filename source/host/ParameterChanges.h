@@ -1,0 +1,69 @@
+#pragma once
+// The host's side of parameter changes: queues of (offset, value) points per
+// parameter, handed to a processor in ProcessData::inputParameterChanges.
+//
+// These objects belong to the host that created them; the plug-in only borrows
+// them during a call, so reference counting is nominal and never deletes.
+
+#include <memory>
+#include <vector>
+
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+namespace vsthost {
+
+class ParamValueQueue : public Steinberg::Vst::IParamValueQueue {
+public:
+    explicit ParamValueQueue(Steinberg::Vst::ParamID id = 0) : id_(id) {}
+
+    void reset(Steinberg::Vst::ParamID id) {
+        id_ = id;
+        points_.clear();
+    }
+
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id_; }
+    Steinberg::int32 PLUGIN_API getPointCount() override {
+        return static_cast<Steinberg::int32>(points_.size());
+    }
+    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
+                                           Steinberg::Vst::ParamValue& value) override;
+    /// Keeps points sorted by offset; a point at an existing offset replaces it.
+    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value,
+                                           Steinberg::int32& index) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    struct Point {
+        Steinberg::int32 offset;
+        Steinberg::Vst::ParamValue value;
+    };
+    Steinberg::Vst::ParamID id_;
+    std::vector<Point> points_;
+};
+
+class ParameterChanges : public Steinberg::Vst::IParameterChanges {
+public:
+    /// Removes every queue (their memory is kept for reuse).
+    void clear() { used_ = 0; }
+    /// Convenience: adds one point for `id`, creating its queue when needed.
+    void add(Steinberg::Vst::ParamID id, Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value);
+    bool empty() const { return used_ == 0; }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return used_; }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
+                                                                  Steinberg::int32& index) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::vector<std::unique_ptr<ParamValueQueue>> queues_;
+    Steinberg::int32 used_ = 0;
+};
+
+}  // namespace vsthost

@@ -1,0 +1,59 @@
+// The module's factory: the vendor record and Solenne's two classes, processor first.
+
+#include "SolenneIds.h"
+#include "SolenneVersion.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "sdk/moduleentry.h"
+#include "sdk/pluginfactory.h"
+
+using namespace Steinberg;
+
+namespace quorelle {
+namespace solenne {
+namespace {
+
+// The processor and the controller are not built yet: creating them answers none.
+FUnknown* createProcessorInstance(void* /*context*/) { return nullptr; }
+FUnknown* createControllerInstance(void* /*context*/) { return nullptr; }
+
+}  // namespace
+}  // namespace solenne
+}  // namespace quorelle
+
+namespace Steinberg {
+
+// Module start-up and shutdown: nothing to start yet; the editor library will hook in here.
+bool InitModule() { return true; }
+bool DeinitModule() { return true; }
+
+}  // namespace Steinberg
+
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
+    using namespace quorelle::solenne;
+    if (gPluginFactory) {
+        gPluginFactory->addRef();
+        return gPluginFactory;
+    }
+    static const PFactoryInfo factoryInfo(SOLENNE_VENDOR, SOLENNE_VENDOR_URL, SOLENNE_VENDOR_EMAIL,
+                                          PFactoryInfo::kUnicode);
+    auto* factory = new CPluginFactory(factoryInfo);
+
+    TUID cid;
+    kProcessorUID.toTUID(cid);
+    factory->registerClass(
+        PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, SOLENNE_PROCESSOR_NAME,
+                    Vst::kDistributable, SOLENNE_SUBCATEGORIES, nullptr, SOLENNE_VERSION,
+                    SOLENNE_SDK_VERSION),
+        createProcessorInstance);
+
+    kControllerUID.toTUID(cid);
+    factory->registerClass(
+        PClassInfo2(cid, PClassInfo::kManyInstances, kVstComponentControllerClass,
+                    SOLENNE_CONTROLLER_NAME, 0, "", nullptr, SOLENNE_VERSION, SOLENNE_SDK_VERSION),
+        createControllerInstance);
+
+    gPluginFactory = factory;
+    return factory;
+}

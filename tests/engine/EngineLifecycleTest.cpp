@@ -1,0 +1,241 @@
+// prepare, reset and setParameter of the reverberator.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "EngineTestSupport.h"
+
+namespace quorelle {
+namespace solenne {
+namespace {
+
+using test::Stereo;
+
+struct BufferSizes {
+    double rate;
+    std::size_t history;
+    int32_t lastShortLine;  ///< lines up to this one are `shortLine` long, the rest twice that
+    std::size_t shortLine;
+    std::array<std::size_t, kNumDiffusers> diffusers;
+};
+
+class PreparedSizes : public ::testing::TestWithParam<BufferSizes> {};
+
+TEST_P(PreparedSizes, BuffersAreSizedForTheRate) {
+    const BufferSizes& c = GetParam();
+    ReverbEngine engine;
+    engine.prepare(c.rate, 512);
+
+    EXPECT_EQ(engine.getHistoryL().size(), c.history);
+    EXPECT_EQ(engine.getHistoryR().size(), c.history);
+    for (int32_t k = 0; k < kNumLines; ++k) {
+        const std::size_t expected = k <= c.lastShortLine ? c.shortLine : 2 * c.shortLine;
+        EXPECT_EQ(engine.getLine(k).size(), expected) << "line " << k;
+    }
+    for (int32_t j = 0; j < kNumDiffusers; ++j) {
+        EXPECT_EQ(engine.getDiffuser(j).size(), c.diffusers[static_cast<std::size_t>(j)])
+            << "stage " << j;
+    }
+}
+
+const std::array<std::size_t, kNumDiffusers> kDiffusersAt44k = {256, 256, 512, 512, 1024, 1024};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, PreparedSizes,
+    ::testing::Values(BufferSizes{44100.0, 65536, 9, 8192, kDiffusersAt44k},
+                      BufferSizes{48000.0, 65536, 8, 8192, kDiffusersAt44k},
+                      BufferSizes{96000.0, 131072, 8, 16384, {512, 512, 1024, 1024, 2048, 2048}},
+                      // Rates that are not above zero stand for 44.1 kHz.
+                      BufferSizes{0.0, 65536, 9, 8192, kDiffusersAt44k},
+                      BufferSizes{-1.0, 65536, 9, 8192, kDiffusersAt44k},
+                      BufferSizes{std::numeric_limits<double>::quiet_NaN(), 65536, 9, 8192,
+                                  kDiffusersAt44k}));
+
+std::size_t totalDelayMemory(const ReverbEngine& engine) {
+    std::size_t total = engine.getHistoryL().size() + engine.getHistoryR().size();
+    for (int32_t k = 0; k < kNumLines; ++k) {
+        total += engine.getLine(k).size();
+    }
+    for (int32_t j = 0; j < kNumDiffusers; ++j) {
+        total += engine.getDiffuser(j).size();
+    }
+    return total;
+}
+
+TEST(EnginePrepare, SetsRateHistoryLimitAndTotalMemory) {
+    ReverbEngine engine;
+    engine.prepare(44100.0, 512);
+    EXPECT_EQ(engine.getSampleRate(), 44100.0);
+    EXPECT_EQ(engine.getMaxPreDelay(), 44102);
+    EXPECT_EQ(totalDelayMemory(engine), 314880u);
+
+    engine.prepare(192000.0, 512);
+    EXPECT_EQ(engine.getMaxPreDelay(), 192002);
+    EXPECT_EQ(totalDelayMemory(engine), 1292288u);
+
+    engine.prepare(-1.0, 512);
+    EXPECT_EQ(engine.getSampleRate(), 44100.0);
+}
+
+bool allSilent(const DelayLine& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line.data()[i] != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(EnginePrepare, AgainAtALowerRateShrinksSilencesAndRewindsEveryBuffer) {
+    ReverbEngine engine;
+    engine.prepare(96000.0, 512);
+    test::applySettings(engine, {});
+    const Stereo in = test::noise(20000, 7);
+    test::render(engine, in, 500);
+    ASSERT_EQ(engine.getRoomUsed(), 9.0);
+
+    engine.prepare(48000.0, 512);
+
+    std::vector<const DelayLine*> all = {&engine.getHistoryL(), &engine.getHistoryR()};
+    for (int32_t k = 0; k < kNumLines; ++k) {
+        all.push_back(&engine.getLine(k));
+    }
+    for (int32_t j = 0; j < kNumDiffusers; ++j) {
+        all.push_back(&engine.getDiffuser(j));
+    }
+    for (const DelayLine* line : all) {
+        EXPECT_TRUE(allSilent(*line));
+        EXPECT_EQ(line->writePosition(), 0u);
+    }
+    EXPECT_EQ(engine.getHistoryL().size(), 65536u);
+    EXPECT_EQ(engine.getLine(15).size(), 16384u);
+    for (float state : engine.getLowpassStates()) {
+        EXPECT_EQ(state, 0.0f);
+    }
+    // Gains and taps are stale for the new rate until the next block.
+    EXPECT_EQ(engine.getRoomUsed(), -1.0);
+    EXPECT_EQ(engine.getSpreadUsed(), -1);
+}
+
+TEST(EngineReset, SilencesSignalMemoryAndKeepsControlState) {
+    ReverbEngine engine;
+    engine.prepare(44100.0, 512);
+    test::applySettings(engine, {});
+    test::render(engine, test::noise(30000, 11, 1.0f), 256);
+
+    const auto gains = engine.getDecayGains();
+    const auto taps = engine.getErTaps();
+    const SmoothedControls controls = engine.getSmoothed();
+    const uint64_t lineWritePos = engine.getLine(3).writePosition();
+
+    engine.reset();
+
+    EXPECT_TRUE(allSilent(engine.getHistoryL()));
+    EXPECT_TRUE(allSilent(engine.getHistoryR()));
+    for (int32_t k = 0; k < kNumLines; ++k) {
+        EXPECT_TRUE(allSilent(engine.getLine(k))) << "line " << k;
+        EXPECT_EQ(engine.getLowpassStates()[static_cast<std::size_t>(k)], 0.0f);
+    }
+    for (int32_t j = 0; j < kNumDiffusers; ++j) {
+        EXPECT_TRUE(allSilent(engine.getDiffuser(j))) << "stage " << j;
+    }
+    EXPECT_EQ(engine.getDecayGains(), gains);
+    EXPECT_EQ(engine.getErTaps(), taps);
+    EXPECT_TRUE(test::sameControls(engine.getSmoothed(), controls));
+    EXPECT_EQ(engine.getLine(3).writePosition(), lineWritePos);
+    EXPECT_EQ(engine.getRoomUsed(), 9.0);
+}
+
+TEST(EngineReset, LeavesNoTraceOfEarlierAudioInLaterOutput) {
+    // Two engines share every control step; one heard loud noise, one silence.
+    ReverbEngine loud;
+    ReverbEngine quiet;
+    for (ReverbEngine* e : {&loud, &quiet}) {
+        e->prepare(48000.0, 512);
+        test::applySettings(*e, {{kReverbTime, 20.0}, {kMasterMix, 100.0}});
+    }
+    const Stereo noiseIn = test::noise(48000, 3, 1.0f);
+    test::render(loud, noiseIn, 480);
+    test::render(quiet, Stereo(noiseIn.frames()), 480);
+    loud.reset();
+    quiet.reset();
+
+    const Stereo probe = test::noise(24000, 4);
+    const Stereo a = test::render(loud, probe, 480);
+    const Stereo b = test::render(quiet, probe, 480);
+    for (std::size_t i = 0; i < probe.frames(); ++i) {
+        ASSERT_TRUE(test::sameBits(a.left[i], b.left[i])) << "frame " << i;
+        ASSERT_TRUE(test::sameBits(a.right[i], b.right[i])) << "frame " << i;
+    }
+}
+
+TEST(EngineSetParameter, ListIndicesRoundHalfUpAndAreStoredUnclamped) {
+    struct Case {
+        ParamId id;
+        double value;
+        int32_t stored;
+    };
+    const Case cases[] = {{kRoomSize, 2.5, 3},  {kRoomSize, 2.49, 2},   {kRoomSize, 12.0, 12},
+                          {kRoomSize, -3.0, -2}, {kErSpread, -0.7, 0}, {kErSpread, 10.6, 11}};
+    for (const Case& c : cases) {
+        ReverbEngine engine;
+        engine.setParameter(c.id, c.value);
+        const ReverbParams& p = engine.getParams();
+        EXPECT_EQ(c.id == kRoomSize ? p.roomSize : p.erSpread, c.stored)
+            << "id " << c.id << " value " << c.value;
+    }
+}
+
+bool sameParams(const ReverbParams& a, const ReverbParams& b) {
+    return a.preDelayMs == b.preDelayMs && a.diffusionPercent == b.diffusionPercent &&
+           a.brightnessHz == b.brightnessHz && a.reverbTimeSeconds == b.reverbTimeSeconds &&
+           a.earlyLatePercent == b.earlyLatePercent && a.mixPercent == b.mixPercent &&
+           a.roomSize == b.roomSize && a.erSpread == b.erSpread &&
+           a.outputLevelLdB == b.outputLevelLdB && a.outputLevelRdB == b.outputLevelRdB;
+}
+
+TEST(EngineSetParameter, UnknownIdsChangeNothingAndTheLastValueWins) {
+    ReverbEngine engine;
+    const ReverbParams before = engine.getParams();
+    engine.setParameter(10, 5.0);
+    engine.setParameter(0xffffffffu, 5.0);
+    EXPECT_TRUE(sameParams(engine.getParams(), before));
+    EXPECT_EQ(engine.getRoomUsed(), -1.0);
+
+    engine.setParameter(kPreDelay, 100.0);
+    engine.setParameter(kPreDelay, 200.0);
+    EXPECT_EQ(engine.getParams().preDelayMs, 200.0);
+}
+
+TEST(EngineSetParameter, OnlyAChangedReverbTimeInvalidatesTheRoom) {
+    ReverbEngine engine;
+    engine.prepare(44100.0, 512);
+    engine.setParameter(kReverbTime, 2.0);
+    engine.process(nullptr, nullptr, nullptr, nullptr, 0);
+    ASSERT_EQ(engine.getRoomUsed(), 3.0);
+
+    engine.setParameter(kReverbTime, 2.0);
+    EXPECT_EQ(engine.getRoomUsed(), 3.0);
+    engine.setParameter(kReverbTime, 2.5);
+    EXPECT_EQ(engine.getRoomUsed(), -1.0);
+    EXPECT_EQ(engine.getParams().reverbTimeSeconds, 2.5);
+}
+
+TEST(EngineInterface, DrivesAndDestroysTheEngineThroughTheBase) {
+    std::unique_ptr<QrDspEngine> engine = std::make_unique<ReverbEngine>();
+    engine->prepare(44100.0, 64);
+    engine->reset();
+    engine->setParameter(kMasterMix, 0.0);
+    float left[64] = {};
+    float right[64] = {};
+    left[0] = 1.0f;
+    engine->process(left, right, left, right, 64);
+    EXPECT_GT(left[0], 0.0f);
+}
+
+}  // namespace
+}  // namespace solenne
+}  // namespace quorelle

@@ -1,6 +1,7 @@
 // The module's factory: the vendor record and Solenne's two classes, processor first.
 
 #include "SolenneIds.h"
+#include "SolenneProcessor.h"
 #include "SolenneVersion.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -14,8 +15,7 @@ namespace quorelle {
 namespace solenne {
 namespace {
 
-// The processor and the controller are not built yet: creating them answers none.
-FUnknown* createProcessorInstance(void* /*context*/) { return nullptr; }
+// The controller is not built yet: creating it answers none.
 FUnknown* createControllerInstance(void* /*context*/) { return nullptr; }
 
 }  // namespace
@@ -46,7 +46,7 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
         PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, SOLENNE_PROCESSOR_NAME,
                     Vst::kDistributable, SOLENNE_SUBCATEGORIES, nullptr, SOLENNE_VERSION,
                     SOLENNE_SDK_VERSION),
-        createProcessorInstance);
+        SolenneProcessor::createInstance);
 
     kControllerUID.toTUID(cid);
     factory->registerClass(

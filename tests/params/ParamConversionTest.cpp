@@ -25,6 +25,8 @@ struct PlainCase {
 
 const char* const kTwo[2] = {"a", "b"};
 
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.what; }
+
 class ToPlain : public testing::TestWithParam<PlainCase> {};
 
 TEST_P(ToPlain, MapsNormalizedToPlain) {
@@ -72,6 +74,8 @@ struct NormCase {
     double normalized;
     double tolerance;
 };
+
+void PrintTo(const NormCase& c, std::ostream* os) { *os << c.what; }
 
 class ToNormalized : public testing::TestWithParam<NormCase> {};
 

@@ -1,0 +1,120 @@
+// The processor as a host runs it (the built bundle, through the VST3
+// interfaces) next to the bare engine, on noise and on the silence after a
+// decayed tail. The processor flushes denormals; the bare engine does not, so
+// the pair shows what the flush saves while a tail dies away.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/Module.h"
+#include "host/ParameterChanges.h"
+#include "host/PluginInstance.h"
+#include "host/ProcessBuffers.h"
+#include "solenne/ReverbEngine.h"
+#include "solenne/SolenneParams.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr int kBlock = 512;
+constexpr double kRate = 48000.0;
+constexpr float kShortReverb = 0.3f;
+
+enum class Input { kNoise, kSilenceAfterTail };
+
+const vsthost::Module& bundle() {
+    static std::unique_ptr<vsthost::Module> module = [] {
+        std::string error;
+        auto m = vsthost::Module::open(SOLENNE_BENCH_BUNDLE, error);
+        if (!m) std::fprintf(stderr, "cannot load %s: %s\n", SOLENNE_BENCH_BUNDLE, error.c_str());
+        return m;
+    }();
+    return *module;
+}
+
+void fillNoise(float* l, float* r, int n, std::mt19937& rng) {
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    for (int i = 0; i < n; ++i) {
+        l[i] = dist(rng);
+        r[i] = dist(rng);
+    }
+}
+
+// Seconds of silence after a burst, so the tail of a 0.3 s reverb has sunk far
+// below audibility (and, without a flush, into denormal numbers).
+constexpr int kDecayBlocks = static_cast<int>(6 * kRate / kBlock);
+
+void BM_Processor(benchmark::State& state, Input input) {
+    std::string error;
+    auto p = vsthost::ProcessorInstance::create(bundle(), error);
+    if (!p) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    p->setChannels(2);
+    p->setup(kRate, kBlock);
+    p->setActive(true);
+    vsthost::ProcessBuffers buffers(2, kBlock);
+    std::mt19937 rng(1);
+    if (input == Input::kSilenceAfterTail) {
+        vsthost::ParameterChanges changes;
+        changes.add(quorelle::solenne::kReverbTime, 0,
+                    std::log(kShortReverb / 0.1) / std::log(200.0));
+        fillNoise(buffers.input32(0), buffers.input32(1), kBlock, rng);
+        p->process(buffers.prepare(kBlock, &changes));
+        buffers.clear();
+        for (int i = 0; i < kDecayBlocks; ++i) p->process(buffers.prepare(kBlock));
+    } else {
+        fillNoise(buffers.input32(0), buffers.input32(1), kBlock, rng);
+    }
+    ProcessData& data = buffers.prepare(kBlock);
+    for (auto _ : state) {
+        p->process(data);
+        benchmark::DoNotOptimize(buffers.output32(0)[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+
+void BM_EngineUnflushed(benchmark::State& state, Input input) {
+    quorelle::solenne::ReverbEngine engine;
+    engine.prepare(kRate, kBlock);
+    const double defaults[10] = {25, 75, 10000, 9.7, 40, 60, 9, 1, 0, 0};
+    for (uint32_t id = 0; id < 10; ++id) engine.setParameter(id, defaults[id]);
+    std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
+    std::mt19937 rng(1);
+    fillNoise(inL.data(), inR.data(), kBlock, rng);
+    if (input == Input::kSilenceAfterTail) {
+        engine.setParameter(quorelle::solenne::kReverbTime, kShortReverb);
+        engine.process(inL.data(), inR.data(), outL.data(), outR.data(), kBlock);
+        std::fill(inL.begin(), inL.end(), 0.0f);
+        std::fill(inR.begin(), inR.end(), 0.0f);
+        for (int i = 0; i < kDecayBlocks; ++i)
+            engine.process(inL.data(), inR.data(), outL.data(), outR.data(), kBlock);
+    }
+    for (auto _ : state) {
+        engine.process(inL.data(), inR.data(), outL.data(), outR.data(), kBlock);
+        benchmark::DoNotOptimize(outL[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Processor, noise_48k_512, Input::kNoise);
+BENCHMARK_CAPTURE(BM_Processor, silence_after_tail_48k_512, Input::kSilenceAfterTail);
+BENCHMARK_CAPTURE(BM_EngineUnflushed, noise_48k_512, Input::kNoise);
+BENCHMARK_CAPTURE(BM_EngineUnflushed, silence_after_tail_48k_512, Input::kSilenceAfterTail);

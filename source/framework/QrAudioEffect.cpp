@@ -1,0 +1,111 @@
+#include "QrAudioEffect.h"
+
+#include <bitset>
+#include <cmath>
+
+#include "framework/StateStream.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace quorelle {
+
+QrAudioEffect::QrAudioEffect(const ParamDescriptor* rows, int32_t count, const FUID& controllerClassId)
+    : paramRegistry(rows, count), paramValues(new std::atomic<double>[static_cast<size_t>(paramRegistry.size())]) {
+    for (int32_t i = 0; i < paramRegistry.size(); ++i) storePlain(i, paramRegistry.at(i).defaultValue);
+    setControllerClass(controllerClassId);
+}
+
+QrAudioEffect::~QrAudioEffect() = default;
+
+tresult PLUGIN_API QrAudioEffect::initialize(FUnknown* context) {
+    const tresult result = AudioEffect::initialize(context);
+    if (result != kResultOk) return result;
+    addAudioInput(STR16("Stereo In"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    addAudioOutput(STR16("Stereo Out"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    return kResultOk;
+}
+
+tresult PLUGIN_API QrAudioEffect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                     SpeakerArrangement* outputs, int32 numOuts) {
+    if (numIns != 1 || numOuts != 1 || !inputs || !outputs) return kResultFalse;
+    const size_t inCount = std::bitset<64>(inputs[0]).count();
+    const size_t outCount = std::bitset<64>(outputs[0]).count();
+    if (inCount != outCount || (inCount != 1 && inCount != 2)) return kResultFalse;
+    // Before initialize there are no buses to arrange.
+    AudioBus* in = getAudioInput(0);
+    AudioBus* out = getAudioOutput(0);
+    if (!in || !out) return kResultFalse;
+    in->setArrangement(inputs[0]);
+    out->setArrangement(outputs[0]);
+    return kResultOk;
+}
+
+tresult PLUGIN_API QrAudioEffect::canProcessSampleSize(int32 symbolicSampleSize) {
+    return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API QrAudioEffect::setupProcessing(ProcessSetup& setup) {
+    sampleRate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
+    maxBlockSize = setup.maxSamplesPerBlock;
+    return AudioEffect::setupProcessing(setup);
+}
+
+double QrAudioEffect::getPlainValue(uint32_t id) const {
+    const int32_t index = paramRegistry.indexOf(id);
+    return index < 0 ? 0.0 : paramValues[index].load(std::memory_order_relaxed);
+}
+
+double QrAudioEffect::getNormalizedValue(uint32_t id) const {
+    const ParamDescriptor* row = paramRegistry.find(id);
+    return row ? toNormalized(*row, getPlainValue(id)) : 0.0;
+}
+
+void QrAudioEffect::setNormalizedValue(uint32_t id, double normalized) {
+    const int32_t index = paramRegistry.indexOf(id);
+    if (index >= 0) storePlain(index, toPlain(paramRegistry.at(index), normalized));
+}
+
+void QrAudioEffect::readParameterChanges(ProcessData& data) {
+    IParameterChanges* changes = data.inputParameterChanges;
+    if (!changes) return;
+    const int32 queues = changes->getParameterCount();
+    for (int32 q = 0; q < queues; ++q) {
+        IParamValueQueue* queue = changes->getParameterData(q);
+        if (!queue) continue;
+        const ParamID id = queue->getParameterId();
+        const int32 points = queue->getPointCount();
+        if (points <= 0) continue;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (queue->getPoint(points - 1, offset, value) != kResultOk) continue;
+        setNormalizedValue(id, value);
+    }
+}
+
+tresult PLUGIN_API QrAudioEffect::getState(IBStream* state) {
+    const int32_t count = paramRegistry.size();
+    std::unique_ptr<double[]> values(new double[static_cast<size_t>(count)]);
+    for (int32_t i = 0; i < count; ++i) values[i] = paramValues[i].load(std::memory_order_relaxed);
+    writeState(state, values.get(), count, 0);
+    return kResultOk;
+}
+
+tresult PLUGIN_API QrAudioEffect::setState(IBStream* state) {
+    const int32_t rows = paramRegistry.size();
+    const StateContents contents = readState(state, rows);
+    if (!contents.headerRead) return kResultFalse;
+    // Values are applied up to where the stream ended: a truncated state keeps what was read.
+    for (size_t i = 0; i < contents.values.size(); ++i) {
+        const double stored = contents.values[i];
+        if (std::isnan(stored)) continue;  // not a number: keep the current value
+        const ParamDescriptor& row = paramRegistry.at(static_cast<int32_t>(i));
+        const int32_t index = paramRegistry.indexOf(row.id);
+        if (index < 0) continue;
+        storePlain(index, toPlain(paramRegistry.at(index), toNormalized(row, stored)));
+    }
+    return contents.valuesComplete ? kResultOk : kResultFalse;
+}
+
+}  // namespace quorelle

@@ -1,0 +1,53 @@
+#pragma once
+// Framework base of a processor whose parameters come from a ParamDescriptor
+// table: one stereo bus in and out (mono or stereo layouts), the current plain
+// value of every parameter, the host's parameter changes, and the state stream.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "framework/ParamRegistry.h"
+#include "sdk/audioeffect.h"
+
+namespace quorelle {
+
+class QrAudioEffect : public Steinberg::Vst::AudioEffect {
+public:
+    QrAudioEffect(const ParamDescriptor* rows, int32_t count, const Steinberg::FUID& controllerClassId);
+    ~QrAudioEffect() override;
+
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+
+    /// Plain value of a parameter; 0 for an id not in the table.
+    double getPlainValue(uint32_t id) const;
+    /// Normalized value of a parameter; 0 for an id not in the table.
+    double getNormalizedValue(uint32_t id) const;
+    /// Stores toPlain(row, normalized); ignores ids not in the table.
+    void setNormalizedValue(uint32_t id, double normalized);
+
+protected:
+    /// Applies the last point of each incoming queue. Audio thread: no allocation.
+    void readParameterChanges(Steinberg::Vst::ProcessData& data);
+
+    ParamRegistry paramRegistry;
+    /// Current plain values, one per row. Atomic so that a state load on the
+    /// control thread never races with the audio thread reading them.
+    std::unique_ptr<std::atomic<double>[]> paramValues;
+    double sampleRate = 44100.0;
+    int32_t maxBlockSize = 0;
+
+private:
+    static_assert(std::atomic<double>::is_always_lock_free, "parameter values must be lock-free");
+    void storePlain(int32_t index, double plain) { paramValues[index].store(plain, std::memory_order_relaxed); }
+};
+
+}  // namespace quorelle

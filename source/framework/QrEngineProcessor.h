@@ -1,0 +1,125 @@
+#pragma once
+// A processor that drives one DSP engine block by block: host parameter
+// changes in, every plain value to the engine, one engine call per block in
+// 32-bit (on the host's arrays) or 64-bit samples (through float scratch).
+
+#include <algorithm>
+#include <atomic>
+#include <type_traits>
+#include <vector>
+
+#include "framework/DenormalGuard.h"
+#include "framework/QrAudioEffect.h"
+#include "framework/QrDspEngine.h"
+
+namespace quorelle {
+
+template <typename Engine>
+class QrEngineProcessor : public QrAudioEffect {
+    static_assert(std::is_base_of<QrDspEngine, Engine>::value, "Engine must implement QrDspEngine");
+
+public:
+    QrEngineProcessor(const ParamDescriptor* rows, int32_t count, const Steinberg::FUID& controllerClassId)
+        : QrAudioEffect(rows, count, controllerClassId) {}
+
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override {
+        if (state) engine.reset();
+        active_.store(state != 0);
+        return QrAudioEffect::setActive(state);
+    }
+
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override {
+        const Steinberg::tresult result = QrAudioEffect::setState(state);
+        // An active processor hands every value to its engine at the start of
+        // each block; pushing here as well would race with that block.
+        if (result == Steinberg::kResultOk && !active_.load()) pushAllParameters();
+        return result;
+    }
+
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override {
+        const Steinberg::tresult verdict = QrAudioEffect::setupProcessing(setup);
+        engine.prepare(sampleRate, maxBlockSize);
+        reserveScratch(maxBlockSize);
+        isPrepared = true;
+        return verdict;
+    }
+
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override {
+        DenormalGuard flushDenormals;
+        readParameterChanges(data);
+        pushAllParameters();
+        if (data.numInputs == 0 || data.numOutputs == 0 || !data.inputs || !data.outputs || !isPrepared)
+            return Steinberg::kResultOk;
+        Steinberg::Vst::AudioBusBuffers& in = data.inputs[0];
+        Steinberg::Vst::AudioBusBuffers& out = data.outputs[0];
+        out.silenceFlags = 0;
+        if (data.numSamples <= 0) return Steinberg::kResultOk;
+        if (data.symbolicSampleSize == Steinberg::Vst::kSample32)
+            process32(in, out, data.numSamples);
+        else
+            process64(in, out, data.numSamples);
+        return Steinberg::kResultOk;
+    }
+
+    /// Hands every parameter's plain value to the engine, in table order.
+    void pushAllParameters() {
+        for (int32_t i = 0; i < paramRegistry.size(); ++i) {
+            const uint32_t id = paramRegistry.at(i).id;
+            engine.setParameter(id, getPlainValue(id));
+        }
+    }
+
+protected:
+    bool isActive() const { return active_.load(); }
+
+    Engine engine;
+    bool isPrepared = false;
+
+private:
+    // Channel c of a bus, or channel 0 when the bus has fewer channels; null
+    // when the bus brings no usable buffers (a host flushing parameters only).
+    template <typename Sample>
+    static Sample* channel(Sample** buffers, int32_t numChannels, int32_t c) {
+        if (!buffers || numChannels <= 0) return nullptr;
+        return buffers[c < numChannels ? c : 0];
+    }
+
+    void process32(Steinberg::Vst::AudioBusBuffers& in, Steinberg::Vst::AudioBusBuffers& out, int32_t n) {
+        float* inL = channel(in.channelBuffers32, in.numChannels, 0);
+        float* inR = channel(in.channelBuffers32, in.numChannels, 1);
+        float* outL = channel(out.channelBuffers32, out.numChannels, 0);
+        float* outR = channel(out.channelBuffers32, out.numChannels, 1);
+        if (!inL || !inR || !outL || !outR) return;
+        engine.process(inL, inR, outL, outR, n);
+    }
+
+    void process64(Steinberg::Vst::AudioBusBuffers& in, Steinberg::Vst::AudioBusBuffers& out, int32_t n) {
+        const double* inL = channel(in.channelBuffers64, in.numChannels, 0);
+        const double* inR = channel(in.channelBuffers64, in.numChannels, 1);
+        double* outL = channel(out.channelBuffers64, out.numChannels, 0);
+        double* outR = out.numChannels >= 2 ? channel(out.channelBuffers64, out.numChannels, 1) : nullptr;
+        if (!inL || !inR || !outL || (out.numChannels >= 2 && !outR)) return;
+        // A host that sends more than it announced costs one allocation here.
+        if (static_cast<size_t>(n) > scratch_[0].size()) reserveScratch(n);
+        float* s[4] = {scratch_[0].data(), scratch_[1].data(), scratch_[2].data(), scratch_[3].data()};
+        for (int32_t i = 0; i < n; ++i) {
+            s[0][i] = static_cast<float>(inL[i]);
+            s[1][i] = static_cast<float>(inR[i]);
+        }
+        engine.process(s[0], s[1], s[2], s[3], n);
+        for (int32_t i = 0; i < n; ++i) outL[i] = static_cast<double>(s[2][i]);
+        if (outR)
+            for (int32_t i = 0; i < n; ++i) outR[i] = static_cast<double>(s[3][i]);
+    }
+
+    void reserveScratch(int32_t frames) {
+        const size_t size = static_cast<size_t>(std::max(frames, 0));
+        for (auto& buffer : scratch_)
+            if (buffer.size() < size) buffer.assign(size, 0.0f);
+    }
+
+    std::vector<float> scratch_[4];
+    std::atomic<bool> active_{false};
+};
+
+}  // namespace quorelle

@@ -1,0 +1,98 @@
+#include "PluginInstance.h"
+
+#include <cstring>
+
+#include "public.sdk/source/common/memorystream.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace vsthost {
+
+std::unique_ptr<IBStream, void (*)(IBStream*)> makeStream(const std::vector<uint8_t>& bytes) {
+    auto* stream = new MemoryStream();
+    if (!bytes.empty()) {
+        int32 written = 0;
+        stream->write(const_cast<uint8_t*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+    }
+    return {stream, [](IBStream* s) { s->release(); }};
+}
+
+std::vector<uint8_t> streamBytes(IBStream* stream) {
+    auto* memory = dynamic_cast<MemoryStream*>(stream);
+    if (!memory) return {};
+    const auto* data = reinterpret_cast<const uint8_t*>(memory->getData());
+    return std::vector<uint8_t>(data, data + memory->getSize());
+}
+
+std::unique_ptr<ProcessorInstance> ProcessorInstance::create(const Module& module, const TUID cid,
+                                                             std::string& error) {
+    std::unique_ptr<ProcessorInstance> instance(new ProcessorInstance());
+    instance->component_ = module.create<IComponent>(cid);
+    if (!instance->component_) {
+        error = "the factory created no processor for that class";
+        return nullptr;
+    }
+    instance->processor_ = FUnknownPtr<IAudioProcessor>(instance->component_);
+    if (!instance->processor_) {
+        error = "the component is not an audio processor";
+        return nullptr;
+    }
+    instance->context_ = owned(new HostContext());
+    if (instance->component_->initialize(instance->context_.get()) != kResultOk) {
+        error = "the processor's initialize failed";
+        instance->processor_ = nullptr;
+        instance->component_ = nullptr;
+        return nullptr;
+    }
+    return instance;
+}
+
+std::unique_ptr<ProcessorInstance> ProcessorInstance::create(const Module& module, std::string& error) {
+    for (const ClassRecord& record : module.classes())
+        if (record.category == kVstAudioEffectClass) return create(module, record.cid, error);
+    error = "the module has no audio processor class";
+    return nullptr;
+}
+
+ProcessorInstance::~ProcessorInstance() {
+    if (!component_) return;
+    if (active_) component_->setActive(false);
+    component_->terminate();
+}
+
+tresult ProcessorInstance::setChannels(int channels) {
+    SpeakerArrangement arr = channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
+    SpeakerArrangement in = arr, out = arr;
+    return processor_->setBusArrangements(&in, 1, &out, 1);
+}
+
+tresult ProcessorInstance::setup(double sampleRate, int32_t maxBlock, SymbolicSampleSizes sampleSize,
+                                 ProcessModes mode) {
+    ProcessSetup setup{};
+    setup.processMode = mode;
+    setup.symbolicSampleSize = sampleSize;
+    setup.maxSamplesPerBlock = maxBlock;
+    setup.sampleRate = sampleRate;
+    return processor_->setupProcessing(setup);
+}
+
+tresult ProcessorInstance::setActive(bool active) {
+    const tresult result = component_->setActive(active);
+    if (result == kResultOk) active_ = active;
+    return result;
+}
+
+std::vector<uint8_t> ProcessorInstance::saveState() const {
+    auto stream = makeStream();
+    component_->getState(stream.get());
+    return streamBytes(stream.get());
+}
+
+tresult ProcessorInstance::loadState(const std::vector<uint8_t>& bytes) {
+    auto stream = makeStream(bytes);
+    return component_->setState(stream.get());
+}
+
+}  // namespace vsthost

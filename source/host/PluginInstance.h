@@ -1,0 +1,61 @@
+#pragma once
+// A processor instance as a host holds it: created from a module's factory,
+// initialized with the host context, set up, activated, processed, saved and
+// restored through the VST3 interfaces only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/HostContext.h"
+#include "host/Module.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+
+namespace vsthost {
+
+/// A byte buffer seen as an IBStream (the SDK's memory stream).
+std::unique_ptr<Steinberg::IBStream, void (*)(Steinberg::IBStream*)> makeStream(
+    const std::vector<uint8_t>& bytes = {});
+/// Everything written to a stream made by makeStream.
+std::vector<uint8_t> streamBytes(Steinberg::IBStream* stream);
+
+class ProcessorInstance {
+public:
+    /// Creates the processor class `cid` of `module` and initializes it.
+    static std::unique_ptr<ProcessorInstance> create(const Module& module, const Steinberg::TUID cid,
+                                                     std::string& error);
+    /// Creates the module's first "Audio Module Class".
+    static std::unique_ptr<ProcessorInstance> create(const Module& module, std::string& error);
+    /// Deactivates and terminates the processor.
+    ~ProcessorInstance();
+
+    ProcessorInstance(const ProcessorInstance&) = delete;
+    ProcessorInstance& operator=(const ProcessorInstance&) = delete;
+
+    Steinberg::Vst::IComponent* component() const { return component_.get(); }
+    Steinberg::Vst::IAudioProcessor* processor() const { return processor_.get(); }
+
+    /// One bus in and one out, with 1 (mono) or 2 (stereo) channels each.
+    Steinberg::tresult setChannels(int channels);
+    Steinberg::tresult setup(double sampleRate, int32_t maxBlock,
+                             Steinberg::Vst::SymbolicSampleSizes sampleSize = Steinberg::Vst::kSample32,
+                             Steinberg::Vst::ProcessModes mode = Steinberg::Vst::kRealtime);
+    Steinberg::tresult setActive(bool active);
+    Steinberg::tresult process(Steinberg::Vst::ProcessData& data) { return processor_->process(data); }
+
+    std::vector<uint8_t> saveState() const;
+    Steinberg::tresult loadState(const std::vector<uint8_t>& bytes);
+
+private:
+    ProcessorInstance() = default;
+
+    Steinberg::IPtr<HostContext> context_;
+    Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
+    Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
+    bool active_ = false;
+};
+
+}  // namespace vsthost

@@ -1,0 +1,37 @@
+#include "SolenneProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "solenne/SolenneIds.h"
+#include "solenne/SolenneParams.h"
+
+using namespace Steinberg;
+
+namespace quorelle {
+namespace solenne {
+
+SolenneProcessor::SolenneProcessor()
+    : QrEngineProcessor<ReverbEngine>(getParamDescriptors(), kNumParams, kControllerUID) {}
+
+SolenneProcessor::~SolenneProcessor() = default;
+
+uint32 PLUGIN_API SolenneProcessor::getTailSamples() {
+    // The engine's clamps: pre-delay 0..1000 ms, reverb time at least 0.05 s.
+    const double preDelayMs = std::min(std::max(getPlainValue(kPreDelay), 0.0), 1000.0);
+    const double reverbTime = std::max(getPlainValue(kReverbTime), 0.05);
+    const double tail = std::ceil(sampleRate * (preDelayMs * 0.001 + 2.0 * reverbTime));
+    if (!(tail >= 0.0)) return 0;
+    const double limit = static_cast<double>(std::numeric_limits<uint32>::max() - 1);
+    return static_cast<uint32>(std::min(tail, limit));
+}
+
+FUnknown* SolenneProcessor::createInstance(void* /*context*/) {
+    auto* processor = new (std::nothrow) SolenneProcessor();
+    return processor ? static_cast<Vst::IAudioProcessor*>(processor) : nullptr;
+}
+
+}  // namespace solenne
+}  // namespace quorelle

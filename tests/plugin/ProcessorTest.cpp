@@ -1,0 +1,293 @@
+// The processor as a host drives it: buses, set-up, parameter changes and audio routing.
+
+#include <cmath>
+
+#include "PluginFixture.h"
+#include "host/Strings.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace plugintest;
+
+namespace {
+
+TEST(Processor, FactoryCreatesItAndItNamesTheControllerClass) {
+    auto p = makeProcessor(0);
+    ASSERT_TRUE(p);
+    TUID cid;
+    ASSERT_EQ(p->component()->getControllerClassId(cid), kResultOk);
+    EXPECT_EQ(vsthost::uidToString(cid), "3E91C6B55D07A2F8C4A81B6100000002");
+}
+
+TEST(Processor, InitializeCreatesOneStereoBusEachWay) {
+    auto p = makeProcessor(0);
+    ASSERT_TRUE(p);
+    IComponent* c = p->component();
+    EXPECT_EQ(c->getBusCount(kAudio, kInput), 1);
+    EXPECT_EQ(c->getBusCount(kAudio, kOutput), 1);
+    EXPECT_EQ(c->getBusCount(kEvent, kInput), 0);
+    BusInfo info{};
+    ASSERT_EQ(c->getBusInfo(kAudio, kInput, 0, info), kResultTrue);
+    EXPECT_EQ(vsthost::toUtf8(info.name, 128), "Stereo In");
+    EXPECT_EQ(info.channelCount, 2);
+    EXPECT_EQ(info.busType, kMain);
+    EXPECT_EQ(info.flags, static_cast<uint32>(BusInfo::kDefaultActive));
+    ASSERT_EQ(c->getBusInfo(kAudio, kOutput, 0, info), kResultTrue);
+    EXPECT_EQ(vsthost::toUtf8(info.name, 128), "Stereo Out");
+    EXPECT_EQ(p->processor()->getLatencySamples(), 0u);
+    EXPECT_EQ(p->processor()->setProcessing(true), kNotImplemented);
+}
+
+TEST(Processor, AcceptsOnlyOneMonoOrStereoBusWithTheSameCountOnBothSides) {
+    struct Case {
+        const char* what;
+        std::vector<SpeakerArrangement> ins, outs;
+        tresult expected;
+    };
+    const SpeakerArrangement leftOnly = kSpeakerL;
+    const Case cases[] = {
+        {"stereo to stereo", {SpeakerArr::kStereo}, {SpeakerArr::kStereo}, kResultOk},
+        {"mono to mono", {SpeakerArr::kMono}, {SpeakerArr::kMono}, kResultOk},
+        {"any single speaker", {leftOnly}, {SpeakerArr::kMono}, kResultOk},
+        {"mono to stereo", {SpeakerArr::kMono}, {SpeakerArr::kStereo}, kResultFalse},
+        {"stereo to mono", {SpeakerArr::kStereo}, {SpeakerArr::kMono}, kResultFalse},
+        {"two input buses", {SpeakerArr::kStereo, SpeakerArr::kStereo}, {SpeakerArr::kStereo}, kResultFalse},
+        {"no buses", {}, {}, kResultFalse},
+        {"5.1 both sides", {SpeakerArr::k51}, {SpeakerArr::k51}, kResultFalse},
+        {"empty arrangement", {SpeakerArr::kEmpty}, {SpeakerArr::kEmpty}, kResultFalse},
+    };
+    for (const Case& c : cases) {
+        auto p = makeProcessor(0);
+        auto ins = c.ins, outs = c.outs;
+        EXPECT_EQ(p->processor()->setBusArrangements(ins.data(), static_cast<int32>(ins.size()), outs.data(),
+                                                     static_cast<int32>(outs.size())),
+                  c.expected)
+            << c.what;
+        SpeakerArrangement in = 0, out = 0;
+        ASSERT_EQ(p->processor()->getBusArrangement(kInput, 0, in), kResultTrue);
+        ASSERT_EQ(p->processor()->getBusArrangement(kOutput, 0, out), kResultTrue);
+        if (c.expected == kResultOk) {
+            EXPECT_EQ(in, c.ins[0]) << c.what;
+            EXPECT_EQ(out, c.outs[0]) << c.what;
+        } else {
+            EXPECT_EQ(in, SpeakerArr::kStereo) << c.what << ": a refusal keeps the arrangement";
+            EXPECT_EQ(out, SpeakerArr::kStereo) << c.what;
+        }
+    }
+}
+
+TEST(Processor, BusArrangementsBeforeInitializeAreRefused) {
+    std::string error;
+    auto component = module().create<IComponent>(module().classes()[0].cid);
+    ASSERT_TRUE(component);
+    FUnknownPtr<IAudioProcessor> processor(component);
+    ASSERT_TRUE(processor);
+    SpeakerArrangement in = SpeakerArr::kStereo, out = SpeakerArr::kStereo;
+    EXPECT_EQ(processor->setBusArrangements(&in, 1, &out, 1), kResultFalse);
+}
+
+TEST(Processor, Processes32And64BitSamplesOnly) {
+    auto p = makeProcessor(0);
+    EXPECT_EQ(p->processor()->canProcessSampleSize(kSample32), kResultTrue);
+    EXPECT_EQ(p->processor()->canProcessSampleSize(kSample64), kResultTrue);
+    EXPECT_EQ(p->processor()->canProcessSampleSize(2), kResultFalse);
+    EXPECT_EQ(p->setup(48000, 512, static_cast<SymbolicSampleSizes>(2)), kResultFalse);
+    EXPECT_EQ(p->setup(48000, 512, kSample64), kResultOk);
+}
+
+// The tail follows the set-up's sample rate, which makes it visible from outside.
+TEST(Processor, TailIsPreDelayPlusTwiceTheReverbTimeAtTheSetUpRate) {
+    auto p = makeProcessor(0);
+    const auto tailAt = [](double rate) { return static_cast<uint32>(std::ceil(rate * (0.025 + 2 * 9.7))); };
+    EXPECT_EQ(p->processor()->getTailSamples(), tailAt(44100)) << "before any set-up";
+    ASSERT_EQ(p->setup(48000, 512), kResultOk);
+    EXPECT_EQ(p->processor()->getTailSamples(), tailAt(48000));
+    ASSERT_EQ(p->setup(0, 512), kResultOk);
+    EXPECT_EQ(p->processor()->getTailSamples(), tailAt(44100)) << "rate 0 stands for 44100";
+    ASSERT_EQ(p->setup(-96000, 512), kResultOk);
+    EXPECT_EQ(p->processor()->getTailSamples(), tailAt(44100));
+
+    // Out-of-range state values are clamped when loaded; the tail uses the clamped values.
+    ASSERT_EQ(p->setup(48000, 512), kResultOk);
+    auto values = defaultValues();
+    values[0] = 1000;
+    values[3] = 0.1;
+    ASSERT_EQ(p->loadState(makeState(2, 10, values)), kResultOk);
+    EXPECT_EQ(p->processor()->getTailSamples(), static_cast<uint32>(std::ceil(48000 * (1.0 + 0.2))));
+}
+
+struct ChangeCase {
+    const char* what;
+    std::vector<std::tuple<ParamID, int32, double>> points;
+    int paramIndex;
+    double expectedPlain;
+};
+
+TEST(Processor, LastPointOfEachQueueBecomesThePlainValue) {
+    const ChangeCase cases[] = {
+        {"three points, last wins", {{5, 0, 0.2}, {5, 100, 0.4}, {5, 300, 0.9}}, 5, 90.0},
+        {"offsets are ignored", {{5, 511, 0.1}}, 5, 10.0},
+        {"log row", {{3, 0, 0.5}}, 3, std::sqrt(2.0)},
+        {"stepped row rounds", {{6, 0, 0.5}}, 6, 5.0},
+        {"below 0 clamps", {{0, 0, -3.0}}, 0, 0.0},
+        {"above 1 clamps", {{8, 0, 7.0}}, 8, 18.0},
+        {"unknown id changes nothing", {{10, 0, 0.0}, {0x7fff0000, 0, 1.0}}, 0, 25.0},
+    };
+    for (const ChangeCase& c : cases) {
+        auto p = makeProcessor();
+        vsthost::ParameterChanges changes;
+        for (const auto& [id, offset, value] : c.points) changes.add(id, offset, value);
+        vsthost::ProcessBuffers buffers(2, 512);
+        ASSERT_EQ(p->process(buffers.prepare(512, &changes)), kResultOk);
+        const auto values = stateValues(p->saveState());
+        EXPECT_NEAR(values[static_cast<size_t>(c.paramIndex)], c.expectedPlain, 1e-9) << c.what;
+    }
+}
+
+TEST(Processor, EmptyQueuesAndMissingChangesLeaveValuesAlone) {
+    auto p = makeProcessor();
+    vsthost::ParameterChanges changes;
+    int32 index = 0;
+    changes.addParameterData(3, index);  // a queue with no points
+    vsthost::ProcessBuffers buffers(2, 64);
+    ASSERT_EQ(p->process(buffers.prepare(64, &changes)), kResultOk);
+    ASSERT_EQ(p->process(buffers.prepare(64, nullptr)), kResultOk);
+    EXPECT_EQ(stateValues(p->saveState()), defaultValues());
+}
+
+// Calls that do not produce audio still take the parameter changes.
+TEST(Processor, CallsWithoutAudioApplyParametersAndLeaveBuffersUntouched) {
+    struct Case {
+        const char* what;
+        bool setUp;
+        int numSamples;
+        int numInputs;
+        bool nullChannels;
+    };
+    const Case cases[] = {
+        {"before the first set-up", false, 64, 1, false},
+        {"parameter-only call", true, 0, 1, false},
+        {"negative sample count", true, -5, 1, false},
+        {"no buses", true, 64, 0, false},
+        {"buses without channel buffers", true, 64, 1, true},
+    };
+    for (const Case& c : cases) {
+        auto p = makeProcessor(0);
+        ASSERT_EQ(p->setChannels(2), kResultOk);
+        if (c.setUp) {
+            ASSERT_EQ(p->setup(48000, 512), kResultOk);
+        }
+        ASSERT_EQ(p->setActive(true), kResultOk);
+        vsthost::ProcessBuffers buffers(2, 64);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i) {
+                buffers.input32(ch)[i] = 0.25f;
+                buffers.output32(ch)[i] = 7.0f;
+            }
+        vsthost::ParameterChanges changes;
+        changes.add(3, 0, 1.0);  // ReverbTime to 20 s
+        ProcessData& data = buffers.prepare(64, &changes);
+        data.numSamples = c.numSamples;
+        data.numInputs = c.numInputs;
+        data.numOutputs = c.numInputs;
+        if (c.nullChannels) {
+            buffers.inputBus().channelBuffers32 = nullptr;
+            buffers.outputBus().channelBuffers32 = nullptr;
+        }
+        EXPECT_EQ(p->process(data), kResultOk) << c.what;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i) ASSERT_EQ(buffers.output32(ch)[i], 7.0f) << c.what;
+        EXPECT_EQ(stateValues(p->saveState())[3], 20.0) << c.what;
+    }
+}
+
+TEST(Processor, SilenceFlagsAreClearedOnEveryCallWithBuses) {
+    auto p = makeProcessor();
+    vsthost::ProcessBuffers buffers(2, 128);
+    for (int n : {128, 0}) {
+        ProcessData& data = buffers.prepare(n);
+        buffers.inputBus().silenceFlags = 3;  // all-zero input, flagged silent
+        buffers.outputBus().silenceFlags = 3;
+        ASSERT_EQ(p->process(data), kResultOk);
+        EXPECT_EQ(buffers.outputBus().silenceFlags, 0u) << n << " samples";
+    }
+}
+
+// In mono the engine gets channel 0 for both sides and writes both outputs to
+// channel 0, where the right channel's value remains: that is the right channel
+// of a stereo run with the same signal on both inputs.
+TEST(Processor, MonoRunsTheSignalOnBothSidesAndKeepsTheRightOutput) {
+    const auto x = noise(4000, 1);
+    auto mono = makeProcessor(48000, 512, 1);
+    auto stereo = makeProcessor(48000, 512, 2);
+    const Signal monoOut = render32(*mono, {x, x}, 512, 1);
+    const Signal stereoOut = render32(*stereo, {x, x}, 512, 2);
+    EXPECT_TRUE(sameSamples(monoOut.l, stereoOut.r));
+}
+
+TEST(Processor, SixtyFourBitPathMatchesThe32BitPathOnFloatExactInput) {
+    for (int block : {512, 4096}) {  // 4096: more than the set-up announced
+        SCOPED_TRACE(testing::Message() << "blocks of " << block);
+        const Signal in{noise(9000, 2), noise(9000, 3)};
+        auto p32 = makeProcessor(44100, 512, 2, kSample32);
+        auto p64 = makeProcessor(44100, 512, 2, kSample64);
+        const Signal a = render32(*p32, in, block);
+        const Signal b = render64(*p64, in, block);
+        EXPECT_TRUE(sameSamples(a.l, b.l));
+        EXPECT_TRUE(sameSamples(a.r, b.r));
+    }
+}
+
+// Mono in 64-bit samples keeps the engine's left output (the 32-bit path, working
+// on the host's one array, keeps the right one).
+TEST(Processor, SixtyFourBitMonoKeepsTheLeftOutput) {
+    const auto x = noise(9000, 2);
+    auto mono = makeProcessor(44100, 512, 1, kSample64);
+    auto stereo = makeProcessor(44100, 512, 2, kSample32);
+    const Signal monoOut = render64(*mono, {x, x}, 512, 1);
+    const Signal stereoOut = render32(*stereo, {x, x}, 512, 2);
+    EXPECT_TRUE(sameSamples(monoOut.l, stereoOut.l));
+}
+
+TEST(Processor, InPlaceBuffersGiveTheSameOutput) {
+    const Signal in{noise(3000, 4), noise(3000, 5)};
+    auto a = makeProcessor();
+    auto b = makeProcessor();
+    const Signal separate = render32(*a, in, 256);
+    const Signal inPlace = render32(*b, in, 256, 2, true);
+    EXPECT_TRUE(sameSamples(separate.l, inPlace.l));
+    EXPECT_TRUE(sameSamples(separate.r, inPlace.r));
+}
+
+// Smoothing depends only on the number of blocks, so two instances that ran the
+// same number of blocks and were cleared must agree exactly afterwards.
+TEST(Processor, ActivationClearsTheReverbMemoryAndDeactivationDoesNot) {
+    const Signal loud{noise(512 * 20, 6, 1.0f), noise(512 * 20, 7, 1.0f)};
+    const Signal quiet{std::vector<float>(loud.l.size()), std::vector<float>(loud.l.size())};
+    const Signal probe{noise(512 * 8, 8), noise(512 * 8, 9)};
+
+    auto reference = makeProcessor();
+    render32(*reference, quiet, 512);
+    const Signal expected = render32(*reference, probe, 512);
+
+    for (int activations : {1, 2}) {
+        auto p = makeProcessor();
+        render32(*p, loud, 512);
+        for (int k = 0; k < activations; ++k) {
+            ASSERT_EQ(p->setActive(false), kResultOk);
+            ASSERT_EQ(p->setActive(true), kResultOk);
+        }
+        const Signal got = render32(*p, probe, 512);
+        EXPECT_TRUE(sameSamples(got.l, expected.l)) << activations << " activation(s)";
+        EXPECT_TRUE(sameSamples(got.r, expected.r)) << activations << " activation(s)";
+    }
+
+    auto kept = makeProcessor();
+    render32(*kept, loud, 512);
+    ASSERT_EQ(kept->setActive(false), kResultOk);
+    const Signal got = render32(*kept, probe, 512);
+    EXPECT_FALSE(sameSamples(got.l, expected.l)) << "deactivation alone must keep the tail";
+}
+
+}  // namespace

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "Commands.h"
+#include "host/ComponentHandler.h"
 #include "host/Module.h"
+#include "host/PluginInstance.h"
+#include "host/Strings.h"
 
 namespace solenne_cli {
 namespace {
@@ -16,6 +19,45 @@ struct InfoOptions {
 
 const char* cardinalityText(int32_t cardinality) {
     return cardinality == 0x7FFFFFFF ? "many instances" : "limited";
+}
+
+// Parameters and presets as a host shows them: all texts come from the
+// controller, so the range is the display text at the two ends.
+void printParameters(const vsthost::Module& module) {
+    vsthost::RecordingComponentHandler handler;
+    std::string error;
+    auto controller = vsthost::ControllerInstance::create(module, &handler, error);
+    if (!controller) {
+        std::printf("\nParameters: unavailable (%s)\n", error.c_str());
+        return;
+    }
+    Steinberg::Vst::IEditController* c = controller->controller();
+    const int32_t count = c->getParameterCount();
+    std::printf("\nParameters (%d)\n", count);
+    std::printf("  %-10s  %-24s  %-5s  %-32s  %s\n", "id", "title", "units", "range", "default");
+    for (int32_t i = 0; i < count; ++i) {
+        Steinberg::Vst::ParameterInfo info{};
+        if (c->getParameterInfo(i, info) != Steinberg::kResultOk) continue;
+        const std::string range =
+            controller->valueText(info.id, 0.0) + " .. " + controller->valueText(info.id, 1.0);
+        std::printf("  %-10u  %-24s  %-5s  %-32s  %s%s\n", info.id, vsthost::toUtf8(info.title, 128).c_str(),
+                    vsthost::toUtf8(info.units, 128).c_str(), range.c_str(),
+                    controller->valueText(info.id, info.defaultNormalizedValue).c_str(),
+                    (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) ? "  (program change)" : "");
+    }
+    Steinberg::Vst::IUnitInfo* units = controller->units();
+    if (!units) return;
+    for (int32_t l = 0; l < units->getProgramListCount(); ++l) {
+        Steinberg::Vst::ProgramListInfo list{};
+        if (units->getProgramListInfo(l, list) != Steinberg::kResultOk) continue;
+        std::printf("\nPresets: program list \"%s\" (%d)\n", vsthost::toUtf8(list.name, 128).c_str(),
+                    list.programCount);
+        for (int32_t k = 0; k < list.programCount; ++k) {
+            Steinberg::Vst::String128 name{};
+            units->getProgramName(list.id, k, name);
+            std::printf("  %2d  %s\n", k, vsthost::toUtf8(name, 128).c_str());
+        }
+    }
 }
 
 int runInfo(const InfoOptions& options) {
@@ -47,6 +89,7 @@ int runInfo(const InfoOptions& options) {
         std::printf("      class flags    0x%x%s\n", c.classFlags, (c.classFlags & 1) ? " (distributable)" : "");
         std::printf("      cardinality    %s\n", cardinalityText(c.cardinality));
     }
+    printParameters(*module);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace quorelle {
 namespace {
@@ -81,6 +82,42 @@ const ParamDescriptor* ParamRegistry::find(uint32_t id) const {
 int32_t ParamRegistry::indexOf(uint32_t id) const {
     const auto it = indexById_.find(id);
     return it == indexById_.end() ? -1 : it->second;
+}
+
+}  // namespace quorelle
+
+namespace quorelle {
+
+std::string ParamRegistry::formatValue(uint32_t id, double normalized) const {
+    const ParamDescriptor* row = find(id);
+    if (!row) return std::string();
+    const double n = normalized < 0.0 ? 0.0 : std::min(1.0, normalized);
+    const double plain = toPlain(*row, n);
+    char text[64];
+    switch (row->kind) {
+        case kStepped: {
+            const auto index = static_cast<int32_t>(plain + 0.5);
+            if (row->listStrings && index >= 0 && index < row->listCount)
+                std::snprintf(text, sizeof text, "%s", row->listStrings[index]);
+            else
+                std::snprintf(text, sizeof text, "%.0f", plain);
+            break;
+        }
+        case kToggle:
+            std::snprintf(text, sizeof text, "%s", plain >= 0.5 ? "On" : "Off");
+            break;
+        default: {
+            const char* format = plain >= 1000.0 ? "%.0f" : plain >= 100.0 ? "%.1f" : plain >= 1.0 ? "%.2f" : "%.3f";
+            std::snprintf(text, sizeof text, format, plain);
+            break;
+        }
+    }
+    std::string result(text);
+    if (row->units && row->units[0] != '\0') {
+        result += ' ';
+        result += row->units;
+    }
+    return result;
 }
 
 }  // namespace quorelle

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     const ParamDescriptor* find(uint32_t id) const;
     /// Table index of the row with this id, or -1.
     int32_t indexOf(uint32_t id) const;
+
+    /// Display text of a normalized value: list entry, On/Off, or the plain value
+    /// with as many decimals as its size calls for, then a space and the units.
+    /// Empty for an id not in the table.
+    std::string formatValue(uint32_t id, double normalized) const;
 
     int32_t size() const { return static_cast<int32_t>(rows_.size()); }
     const ParamDescriptor& at(int32_t index) const { return rows_[static_cast<size_t>(index)]; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/Strings.h"
 #include "public.sdk/source/common/memorystream.h"
 
 using namespace Steinberg;
@@ -93,6 +94,81 @@ std::vector<uint8_t> ProcessorInstance::saveState() const {
 tresult ProcessorInstance::loadState(const std::vector<uint8_t>& bytes) {
     auto stream = makeStream(bytes);
     return component_->setState(stream.get());
+}
+
+std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& module, const TUID cid,
+                                                               IComponentHandler* handler, std::string& error) {
+    std::unique_ptr<ControllerInstance> instance(new ControllerInstance());
+    instance->controller_ = module.create<IEditController>(cid);
+    if (!instance->controller_) {
+        error = "the factory created no controller for that class";
+        return nullptr;
+    }
+    instance->context_ = owned(new HostContext());
+    if (instance->controller_->initialize(instance->context_.get()) != kResultOk) {
+        error = "the controller's initialize failed";
+        instance->controller_ = nullptr;
+        return nullptr;
+    }
+    if (handler) instance->controller_->setComponentHandler(handler);
+    instance->units_ = FUnknownPtr<IUnitInfo>(instance->controller_);
+    return instance;
+}
+
+std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& module, IComponentHandler* handler,
+                                                               std::string& error) {
+    for (const ClassRecord& record : module.classes())
+        if (record.category == kVstComponentControllerClass) return create(module, record.cid, handler, error);
+    error = "the module has no controller class";
+    return nullptr;
+}
+
+ControllerInstance::~ControllerInstance() {
+    if (!controller_) return;
+    units_ = nullptr;
+    controller_->setComponentHandler(nullptr);
+    controller_->terminate();
+}
+
+int64_t ControllerInstance::programChangeId() const {
+    const int32 count = controller_->getParameterCount();
+    for (int32 i = 0; i < count; ++i) {
+        ParameterInfo info{};
+        if (controller_->getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kIsProgramChange))
+            return info.id;
+    }
+    return -1;
+}
+
+std::string ControllerInstance::valueText(ParamID id, double normalized) const {
+    String128 text{};
+    if (controller_->getParamStringByValue(id, normalized, text) != kResultOk) return std::string();
+    return toUtf8(text, 128);
+}
+
+bool ControllerInstance::valueFromText(ParamID id, const std::string& text, double& normalized) const {
+    String128 wide{};
+    copyToString128(text, wide);
+    ParamValue value = 0.0;
+    if (controller_->getParamValueByString(id, wide, value) != kResultOk) return false;
+    normalized = value;
+    return true;
+}
+
+std::vector<uint8_t> ControllerInstance::saveState() const {
+    auto stream = makeStream();
+    controller_->getState(stream.get());
+    return streamBytes(stream.get());
+}
+
+tresult ControllerInstance::loadState(const std::vector<uint8_t>& bytes) {
+    auto stream = makeStream(bytes);
+    return controller_->setState(stream.get());
+}
+
+tresult ControllerInstance::loadComponentState(const std::vector<uint8_t>& bytes) {
+    auto stream = makeStream(bytes);
+    return controller_->setComponentState(stream.get());
 }
 
 }  // namespace vsthost

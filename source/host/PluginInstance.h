@@ -13,6 +13,8 @@
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 namespace vsthost {
 
@@ -56,6 +58,45 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
     bool active_ = false;
+};
+
+/// An edit controller as a host holds it, with the recording handler as its host.
+class ControllerInstance {
+public:
+    /// Creates the controller class `cid`, initializes it and gives it `handler`.
+    static std::unique_ptr<ControllerInstance> create(const Module& module, const Steinberg::TUID cid,
+                                                      Steinberg::Vst::IComponentHandler* handler,
+                                                      std::string& error);
+    /// Creates the module's first "Component Controller Class".
+    static std::unique_ptr<ControllerInstance> create(const Module& module,
+                                                      Steinberg::Vst::IComponentHandler* handler,
+                                                      std::string& error);
+    ~ControllerInstance();
+
+    ControllerInstance(const ControllerInstance&) = delete;
+    ControllerInstance& operator=(const ControllerInstance&) = delete;
+
+    Steinberg::Vst::IEditController* controller() const { return controller_.get(); }
+    /// The unit and program-list interface, or null.
+    Steinberg::Vst::IUnitInfo* units() const { return units_.get(); }
+
+    /// Parameter id of the program-change parameter, or -1 when there is none.
+    int64_t programChangeId() const;
+    /// Display text of a normalized value.
+    std::string valueText(Steinberg::Vst::ParamID id, double normalized) const;
+    /// Normalized value of a display text; false when the controller refuses it.
+    bool valueFromText(Steinberg::Vst::ParamID id, const std::string& text, double& normalized) const;
+
+    std::vector<uint8_t> saveState() const;
+    Steinberg::tresult loadState(const std::vector<uint8_t>& bytes);
+    Steinberg::tresult loadComponentState(const std::vector<uint8_t>& bytes);
+
+private:
+    ControllerInstance() = default;
+
+    Steinberg::IPtr<HostContext> context_;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
+    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> units_;
 };
 
 }  // namespace vsthost

@@ -1,5 +1,6 @@
 // The module's factory: the vendor record and Solenne's two classes, processor first.
 
+#include "SolenneController.h"
 #include "SolenneIds.h"
 #include "SolenneProcessor.h"
 #include "SolenneVersion.h"
@@ -10,17 +11,6 @@
 #include "sdk/pluginfactory.h"
 
 using namespace Steinberg;
-
-namespace quorelle {
-namespace solenne {
-namespace {
-
-// The controller is not built yet: creating it answers none.
-FUnknown* createControllerInstance(void* /*context*/) { return nullptr; }
-
-}  // namespace
-}  // namespace solenne
-}  // namespace quorelle
 
 namespace Steinberg {
 
@@ -52,7 +42,7 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
     factory->registerClass(
         PClassInfo2(cid, PClassInfo::kManyInstances, kVstComponentControllerClass,
                     SOLENNE_CONTROLLER_NAME, 0, "", nullptr, SOLENNE_VERSION, SOLENNE_SDK_VERSION),
-        createControllerInstance);
+        SolenneController::createInstance);
 
     gPluginFactory = factory;
     return factory;

@@ -14,6 +14,16 @@ TEST(InfoCommand, ShowsVendorClassesIdsCategoriesAndVersions) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
 }
 
+TEST(InfoCommand, ListsParametersWithRangesAndDefaultsAndThePresets) {
+    const CliResult r = runCli(std::string("info --plugin '") + SOLENNE_TEST_BUNDLE + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* expected :
+         {"PreDelay", "0.000 ms .. 1000 ms", "25.00 ms", "Room Size", "Small Closet .. Large Cathedral",
+          "Early Reflection Spread", "Auto .. 120 ms", "-18.000 dB .. 18.00 dB", "2147418112", "Factory",
+          "[FP] Ambience 1", "[FP] Plate Wanna-Be", "[FP] Wash"})
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+}
+
 TEST(InfoCommand, UnloadablePathGivesOneLineNamingPathAndReason) {
     const CliResult r = runCli("info --plugin /nonexistent/Missing.vst3");
     EXPECT_NE(r.exitCode, 0);

@@ -24,10 +24,12 @@ install: build
 	@rm -rf $(VST3_DIR)/Solenne.vst3
 	@cp -r $(BUILD_DIR)/Solenne.vst3 $(VST3_DIR)/
 	@install -m 755 $(BUILD_DIR)/solenne $(PREFIX_BIN)/solenne
-	@echo "Installed $(VST3_DIR)/Solenne.vst3 and $(PREFIX_BIN)/solenne"
+	@$(BUILD_DIR)/solenne presets --export $(VST3_DIR)/presets/Tamsk/Solenne >/dev/null
+	@echo "Installed $(VST3_DIR)/Solenne.vst3, its presets in $(VST3_DIR)/presets/Tamsk/Solenne and $(PREFIX_BIN)/solenne"
 
 demo: install
-	@$(BUILD_DIR)/solenne info
+	@$(BUILD_DIR)/solenne info | head -n 5
+	@$(BUILD_DIR)/solenne demo demo-out
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -15,7 +15,78 @@ namespace {
 
 struct InfoOptions {
     std::string plugin;
+    bool moduleInfo = false;
+    std::string output;
 };
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+// The module-info file hosts read to list a module without loading it: the
+// factory record and the class records, taken from the loaded module itself.
+std::string moduleInfoJson(const vsthost::Module& module) {
+    const vsthost::FactoryRecord factory = module.factoryRecord();
+    const auto classes = module.classes();
+    std::string name = module.libraryPath().substr(module.libraryPath().find_last_of('/') + 1);
+    name = name.substr(0, name.find_last_of('.'));
+    const auto flag = [&factory](int bit) { return std::string((factory.flags & bit) ? "true" : "false"); };
+
+    std::string json = "{\n";
+    json += "  \"Name\": " + jsonString(name) + ",\n";
+    json += "  \"Version\": " + jsonString(classes.empty() ? std::string() : classes[0].version) + ",\n";
+    json += "  \"Factory Info\": {\n";
+    json += "    \"Vendor\": " + jsonString(factory.vendor) + ",\n";
+    json += "    \"URL\": " + jsonString(factory.url) + ",\n";
+    json += "    \"E-Mail\": " + jsonString(factory.email) + ",\n";
+    json += "    \"Flags\": {\n";
+    json += "      \"Unicode\": " + flag(Steinberg::PFactoryInfo::kUnicode) + ",\n";
+    json += "      \"Classes Discardable\": " + flag(Steinberg::PFactoryInfo::kClassesDiscardable) + ",\n";
+    json += "      \"Component Non Discardable\": " + flag(Steinberg::PFactoryInfo::kComponentNonDiscardable) + "\n";
+    json += "    }\n  },\n";
+    json += "  \"Compatibility\": [],\n";
+    json += "  \"Classes\": [";
+    for (size_t i = 0; i < classes.size(); ++i) {
+        const vsthost::ClassRecord& c = classes[i];
+        std::string subCategories;
+        for (size_t start = 0; !c.subCategories.empty() && start <= c.subCategories.size();) {
+            const size_t bar = c.subCategories.find('|', start);
+            const size_t length = bar == std::string::npos ? std::string::npos : bar - start;
+            subCategories += (subCategories.empty() ? "" : ", ") + jsonString(c.subCategories.substr(start, length));
+            if (bar == std::string::npos) break;
+            start = bar + 1;
+        }
+        json += std::string(i ? "," : "") + "\n    {\n";
+        json += "      \"CID\": " + jsonString(c.id) + ",\n";
+        json += "      \"Category\": " + jsonString(c.category) + ",\n";
+        json += "      \"Name\": " + jsonString(c.name) + ",\n";
+        json += "      \"Vendor\": " + jsonString(c.vendor.empty() ? factory.vendor : c.vendor) + ",\n";
+        json += "      \"Version\": " + jsonString(c.version) + ",\n";
+        json += "      \"SDKVersion\": " + jsonString(c.sdkVersion) + ",\n";
+        json += "      \"Sub Categories\": [" + subCategories + "],\n";
+        json += "      \"Class Flags\": " + std::to_string(c.classFlags) + ",\n";
+        json += "      \"Cardinality\": " + std::to_string(c.cardinality) + ",\n";
+        json += "      \"Snapshots\": []\n    }";
+    }
+    json += "\n  ]\n}\n";
+    return json;
+}
 
 const char* cardinalityText(int32_t cardinality) {
     return cardinality == 0x7FFFFFFF ? "many instances" : "limited";
@@ -68,6 +139,21 @@ int runInfo(const InfoOptions& options) {
         std::fprintf(stderr, "solenne: cannot load plug-in '%s': %s\n", path.c_str(), error.c_str());
         return 1;
     }
+    if (options.moduleInfo) {
+        const std::string json = moduleInfoJson(*module);
+        if (options.output.empty()) {
+            std::fputs(json.c_str(), stdout);
+            return 0;
+        }
+        const std::string temporary = options.output + ".part";
+        FILE* file = std::fopen(temporary.c_str(), "w");
+        const bool ok = file && std::fputs(json.c_str(), file) >= 0;
+        if (file && std::fclose(file) == 0 && ok && std::rename(temporary.c_str(), options.output.c_str()) == 0)
+            return 0;
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "solenne: cannot write '%s'\n", options.output.c_str());
+        return 1;
+    }
     const vsthost::FactoryRecord factory = module->factoryRecord();
     std::printf("Module   %s\n", module->libraryPath().c_str());
     std::printf("Vendor   %s\n", factory.vendor.c_str());
@@ -100,6 +186,9 @@ void addInfoCommand(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand("info", "Show the plug-in's factory and classes, as a host scans them.");
     cmd->add_option("--plugin", options->plugin, "Bundle (.vst3 folder) or module (.so) to load")
         ->option_text("PATH");
+    cmd->add_flag("--moduleinfo", options->moduleInfo, "Print the bundle's moduleinfo.json instead");
+    cmd->add_option("-o,--output", options->output, "With --moduleinfo: write it to this file")
+        ->option_text("FILE");
     cmd->callback([options]() {
         const int code = runInfo(*options);
         if (code != 0) throw CLI::RuntimeError(code);

@@ -1,0 +1,86 @@
+// `solenne demo [DIR]`: a dry demo through three contrasting presets, with
+// their impulse-response pictures and a table of what was measured.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Commands.h"
+#include "DemoSignal.h"
+#include "ImpulseResponse.h"
+
+namespace solenne_cli {
+namespace {
+
+struct DemoOptions {
+    std::string dir = "demo-out";
+    std::string plugin;
+};
+
+struct DemoPreset {
+    const char* preset;
+    const char* file;
+};
+
+// A small room, a bright hall and a long wash: three clearly different spaces.
+const DemoPreset kDemoPresets[] = {
+    {"Drum Room", "drum-room"},
+    {"Bright Hall", "bright-hall"},
+    {"Wash", "wash"},
+};
+
+double toDb(float level) { return level > 0.0f ? 20.0 * std::log10(level) : -INFINITY; }
+
+void runDemo(const DemoOptions& options) {
+    struct stat st {};
+    if (stat(options.dir.c_str(), &st) != 0 && mkdir(options.dir.c_str(), 0755) != 0)
+        fail("cannot create '" + options.dir + "': " + std::strerror(errno));
+    constexpr double kRate = 48000.0;
+    std::string error;
+    const Audio dry = makeDemoSignal(kRate);
+    const std::string dryPath = options.dir + "/dry.wav";
+    if (!writeAudio(dryPath, dry, error)) fail("cannot write '" + dryPath + "': " + error);
+
+    std::printf("%-18s %9s %9s %11s  %s\n", "preset", "set time", "T30", "peak", "file");
+    std::printf("%-18s %9s %9s %8.1f dB  %s\n", "(dry)", "-", "-", toDb(peakLevel(dry)), dryPath.c_str());
+    for (const DemoPreset& demo : kDemoPresets) {
+        SessionOptions session;
+        session.plugin = options.plugin;
+        session.preset = demo.preset;
+        auto wet = PluginSession::open(session, error);
+        if (!wet || !wet->start(kRate, 2, error)) fail(error);
+        const Audio out = wet->render(dry, wet->tailSamples());
+        const std::string wavPath = options.dir + "/" + demo.file + ".wav";
+        if (!writeAudio(wavPath, out, error)) fail("cannot write '" + wavPath + "': " + error);
+
+        auto probe = PluginSession::open(session, error);
+        if (!probe || !probe->start(kRate, 2, error)) fail(error);
+        const ImpulseResponse ir = renderImpulseResponse(*probe, kRate);
+        const std::string pngPath = options.dir + "/" + demo.file + "-ir.png";
+        if (!writeImpulsePicture(ir, "Solenne: " + probe->description() + "  (48000 Hz)", pngPath, error))
+            fail("cannot write '" + pngPath + "': " + error);
+
+        char t30[16] = "-";
+        if (ir.t30Seconds > 0.0) std::snprintf(t30, sizeof t30, "%.2f s", ir.t30Seconds);
+        std::printf("%-18s %7.2f s %9s %8.1f dB  %s, %s\n", wet->description().c_str(), ir.setReverbTime, t30,
+                    toDb(peakLevel(out)), wavPath.c_str(), pngPath.c_str());
+    }
+    std::printf("\nListen to the WAV files and look at the pictures in %s/\n", options.dir.c_str());
+}
+
+}  // namespace
+
+void addDemoCommand(CLI::App& app) {
+    auto options = std::make_shared<DemoOptions>();
+    CLI::App* cmd = app.add_subcommand("demo", "Render a built-in dry demo through three presets.");
+    cmd->add_option("DIR", options->dir, "Folder for the files")->capture_default_str();
+    cmd->add_option("--plugin", options->plugin, "Bundle (.vst3 folder) or module (.so) to load")
+        ->option_text("PATH");
+    cmd->callback([options]() { runDemo(*options); });
+}
+
+}  // namespace solenne_cli

@@ -1,0 +1,295 @@
+#include "PluginSession.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/ProcessBuffers.h"
+#include "host/Strings.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "public.sdk/source/vst/vstpresetfile.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace solenne_cli {
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(" \t") + 1 - first);
+}
+
+// Factory names carry a "[FP] " prefix that users need not type.
+std::string presetKey(const std::string& name) {
+    const std::string prefix = "[fp] ";
+    std::string key = lower(trim(name));
+    if (key.compare(0, prefix.size(), prefix) == 0) key = key.substr(prefix.size());
+    return key;
+}
+
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+bool parseInteger(const std::string& text, long& value) {
+    const std::string t = trim(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    value = std::strtol(t.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+// True when the text starts with a number (units may follow).
+bool startsWithNumber(const std::string& text) {
+    const std::string t = trim(text);
+    char* end = nullptr;
+    std::strtod(t.c_str(), &end);
+    return end != t.c_str();
+}
+
+}  // namespace
+
+std::unique_ptr<PluginSession> PluginSession::open(const SessionOptions& options, std::string& error) {
+    std::unique_ptr<PluginSession> session(new PluginSession());
+    const std::string path = options.plugin.empty() ? vsthost::defaultBundlePath() : options.plugin;
+    std::string why;
+    session->module_ = vsthost::Module::open(path, why);
+    if (!session->module_) {
+        error = "cannot load plug-in '" + path + "': " + why;
+        return nullptr;
+    }
+    for (const vsthost::ClassRecord& record : session->module_->classes())
+        if (record.category == kVstAudioEffectClass) session->processorClass_ = FUID::fromTUID(record.cid);
+    session->processor_ = vsthost::ProcessorInstance::create(*session->module_, why);
+    if (session->processor_)
+        session->controller_ = vsthost::ControllerInstance::create(*session->module_, &session->handler_, why);
+    if (!session->processor_ || !session->controller_) {
+        error = "cannot create the plug-in from '" + path + "': " + why;
+        return nullptr;
+    }
+    // The controller follows the processor's state, as hosts do on loading.
+    session->controller_->loadComponentState(session->processor_->saveState());
+    session->block_ = std::max(1, options.block);
+    session->useDouble_ = options.useDouble;
+
+    std::vector<std::string> parts;
+    if (!options.presetFile.empty()) {
+        if (!session->applyPresetFile(options.presetFile, error)) return nullptr;
+        parts.push_back(options.presetFile.substr(options.presetFile.find_last_of('/') + 1));
+    }
+    if (!options.preset.empty()) {
+        if (!session->applyPreset(options.preset, error)) return nullptr;
+        parts.push_back(session->description_);
+    }
+    for (const std::string& setting : options.settings) {
+        if (!session->applySetting(setting, error)) return nullptr;
+        parts.push_back(trim(setting));
+    }
+    session->description_.clear();
+    for (const std::string& part : parts)
+        session->description_ += (session->description_.empty() ? "" : ", ") + part;
+    if (session->description_.empty()) session->description_ = "default settings";
+    return session;
+}
+
+PluginSession::~PluginSession() {
+    processor_.reset();
+    controller_.reset();
+}
+
+bool PluginSession::applyPresetFile(const std::string& path, std::string& error) {
+    IBStream* file = FileStream::open(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot read preset file '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool ok =
+        PresetFile::loadPreset(file, processorClass_, processor_->component(), controller_->controller());
+    file->release();
+    if (!ok) {
+        error = "'" + path + "' is not a preset of this plug-in";
+        return false;
+    }
+    return true;
+}
+
+bool PluginSession::applyPreset(const std::string& preset, std::string& error) {
+    IUnitInfo* units = controller_->units();
+    const int64_t programId = controller_->programChangeId();
+    ProgramListInfo list{};
+    if (!units || programId < 0 || units->getProgramListCount() < 1 || units->getProgramListInfo(0, list) != kResultOk) {
+        error = "the plug-in has no presets";
+        return false;
+    }
+    std::vector<std::string> names;
+    for (int32 k = 0; k < list.programCount; ++k) {
+        String128 name{};
+        units->getProgramName(list.id, k, name);
+        names.push_back(vsthost::toUtf8(name, 128));
+    }
+    long index = -1;
+    if (!parseInteger(preset, index) || index < 0 || index >= list.programCount) {
+        index = -1;
+        for (size_t k = 0; k < names.size(); ++k)
+            if (presetKey(names[k]) == presetKey(preset)) index = static_cast<long>(k);
+    }
+    if (index < 0) {
+        std::vector<size_t> order(names.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return editDistance(presetKey(names[a]), presetKey(preset)) <
+                   editDistance(presetKey(names[b]), presetKey(preset));
+        });
+        error = "unknown preset '" + preset + "'; closest: ";
+        for (size_t k = 0; k < std::min<size_t>(3, order.size()); ++k)
+            error += (k ? ", " : "") + ("'" + names[order[k]] + "'");
+        return false;
+    }
+    const double value = list.programCount > 1 ? static_cast<double>(index) / (list.programCount - 1) : 0.0;
+    controller_->controller()->setParamNormalized(static_cast<ParamID>(programId), value);
+    collectEdits();
+    description_ = names[static_cast<size_t>(index)];
+    return true;
+}
+
+bool PluginSession::applySetting(const std::string& setting, std::string& error) {
+    const auto equals = setting.find('=');
+    if (equals == std::string::npos) {
+        error = "setting '" + setting + "' is not NAME=VALUE";
+        return false;
+    }
+    const std::string name = lower(trim(setting.substr(0, equals)));
+    const std::string value = trim(setting.substr(equals + 1));
+    IEditController* c = controller_->controller();
+    std::string titles;
+    for (int32 i = 0; i < c->getParameterCount(); ++i) {
+        ParameterInfo info{};
+        if (c->getParameterInfo(i, info) != kResultOk || (info.flags & ParameterInfo::kIsProgramChange)) continue;
+        const std::string title = vsthost::toUtf8(info.title, 128);
+        titles += (titles.empty() ? "" : ", ") + title;
+        std::string compact = lower(title);
+        compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
+        std::string wanted = name;
+        wanted.erase(std::remove(wanted.begin(), wanted.end(), ' '), wanted.end());
+        if (lower(title) != name && compact != wanted) continue;
+
+        double normalized = -1.0;
+        if (info.stepCount > 0) {
+            // A list entry by its name; a number is the entry's index.
+            for (int32 s = 0; s <= info.stepCount; ++s) {
+                const double v = static_cast<double>(s) / info.stepCount;
+                if (lower(controller_->valueText(info.id, v)) == lower(value)) normalized = v;
+            }
+        }
+        if (normalized < 0.0) {
+            if (!startsWithNumber(value) || !controller_->valueFromText(info.id, value, normalized)) {
+                error = "cannot read '" + value + "' as a value of " + title;
+                if (info.stepCount > 0) error += " (give an entry name or index)";
+                return false;
+            }
+        }
+        c->setParamNormalized(info.id, normalized);
+        pending_.add(info.id, 0, normalized);
+        return true;
+    }
+    error = "unknown parameter '" + trim(setting.substr(0, equals)) + "'; parameters are: " + titles;
+    return false;
+}
+
+void PluginSession::collectEdits() {
+    const auto& calls = handler_.calls();
+    for (; editsSeen_ < calls.size(); ++editsSeen_)
+        if (calls[editsSeen_].kind == vsthost::HostCall::kPerformEdit)
+            pending_.add(calls[editsSeen_].id, 0, calls[editsSeen_].value);
+}
+
+bool PluginSession::start(double sampleRate, int channels, std::string& error) {
+    channels_ = channels;
+    if (processor_->setChannels(channels) != kResultOk) {
+        error = "the plug-in refuses " + std::to_string(channels) + " channels";
+        return false;
+    }
+    if (processor_->setup(sampleRate, block_, useDouble_ ? kSample64 : kSample32, kOffline) != kResultOk) {
+        error = "the plug-in refuses this processing set-up";
+        return false;
+    }
+    if (processor_->setActive(true) != kResultOk) {
+        error = "the plug-in cannot be activated";
+        return false;
+    }
+    // Deliver the settings before anything asks for the tail: a parameter-only call.
+    collectEdits();
+    vsthost::ProcessBuffers buffers(channels_, 1, useDouble_ ? kSample64 : kSample32);
+    ProcessData& data = buffers.prepare(0, &pending_);
+    processor_->process(data);
+    pending_.clear();
+    return true;
+}
+
+uint32_t PluginSession::tailSamples() const { return processor_->processor()->getTailSamples(); }
+
+double PluginSession::reverbTimeSeconds() const {
+    IEditController* c = controller_->controller();
+    for (int32 i = 0; i < c->getParameterCount(); ++i) {
+        ParameterInfo info{};
+        if (c->getParameterInfo(i, info) == kResultOk && lower(vsthost::toUtf8(info.title, 128)) == "reverbtime")
+            return std::atof(controller_->valueText(info.id, c->getParamNormalized(info.id)).c_str());
+    }
+    return 0.0;
+}
+
+Audio PluginSession::render(const Audio& input, int64_t extraFrames, const ProgressFunction& progress) {
+    const int64_t inFrames = input.frames();
+    const int64_t total = inFrames + std::max<int64_t>(0, extraFrames);
+    Audio out;
+    out.sampleRate = input.sampleRate;
+    out.channels.assign(static_cast<size_t>(channels_), std::vector<float>(static_cast<size_t>(total)));
+    const SymbolicSampleSizes size = useDouble_ ? kSample64 : kSample32;
+    vsthost::ProcessBuffers buffers(channels_, block_, size);
+    for (int64_t start = 0; start < total; start += block_) {
+        const int n = static_cast<int>(std::min<int64_t>(block_, total - start));
+        for (int c = 0; c < channels_; ++c) {
+            const std::vector<float>& source = input.channels[static_cast<size_t>(c)];
+            for (int i = 0; i < n; ++i) {
+                const int64_t at = start + i;
+                const float x = at < inFrames ? source[static_cast<size_t>(at)] : 0.0f;
+                if (useDouble_)
+                    buffers.input64(c)[i] = x;
+                else
+                    buffers.input32(c)[i] = x;
+            }
+        }
+        collectEdits();
+        processor_->process(buffers.prepare(n, pending_.empty() ? nullptr : &pending_));
+        pending_.clear();
+        for (int c = 0; c < channels_; ++c) {
+            float* dest = out.channels[static_cast<size_t>(c)].data() + start;
+            for (int i = 0; i < n; ++i)
+                dest[i] = useDouble_ ? static_cast<float>(buffers.output64(c)[i]) : buffers.output32(c)[i];
+        }
+        if (progress) progress(start + n, total);
+    }
+    return out;
+}
+
+}  // namespace solenne_cli

@@ -1,0 +1,280 @@
+// `solenne render`, `ir` and `presets` on real files in a temporary folder.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CliTestSupport.h"
+#include "cli/IrPicture.h"
+#include "host/Module.h"
+#include "host/PluginInstance.h"
+#include "host/ProcessBuffers.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+using Channels = std::vector<std::vector<float>>;
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+void writeWav(const std::string& path, const Channels& channels, int rate) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = static_cast<int>(channels.size());
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<float> interleaved;
+    for (size_t i = 0; i < channels[0].size(); ++i)
+        for (const auto& c : channels) interleaved.push_back(c[i]);
+    sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(channels[0].size()));
+    sf_close(f);
+}
+
+Channels readWav(const std::string& path, int* rate = nullptr) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<float> interleaved(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(f, interleaved.data(), info.frames);
+    sf_close(f);
+    if (rate) *rate = info.samplerate;
+    Channels out(static_cast<size_t>(info.channels), std::vector<float>(static_cast<size_t>(info.frames)));
+    for (size_t i = 0; i < static_cast<size_t>(info.frames); ++i)
+        for (size_t c = 0; c < out.size(); ++c) out[c][i] = interleaved[i * out.size() + c];
+    return out;
+}
+
+Channels noise(size_t channels, size_t frames, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+    Channels out(channels, std::vector<float>(frames));
+    for (auto& c : out)
+        for (float& x : c) x = d(rng);
+    return out;
+}
+
+// Drives the bundle block by block as the tool claims to: set up offline at the
+// file's rate, a parameter-only call, then the input and the tail in blocks.
+Channels renderWithHostLibrary(const Channels& in, int rate, int64_t tail, int block, bool useDouble) {
+    std::string error;
+    auto module = vsthost::Module::open(SOLENNE_TEST_BUNDLE, error);
+    auto p = vsthost::ProcessorInstance::create(*module, error);
+    const int channels = static_cast<int>(in.size());
+    const SymbolicSampleSizes size = useDouble ? kSample64 : kSample32;
+    EXPECT_EQ(p->setChannels(channels), kResultOk);
+    EXPECT_EQ(p->setup(rate, block, size, kOffline), kResultOk);
+    EXPECT_EQ(p->setActive(true), kResultOk);
+    vsthost::ProcessBuffers buffers(channels, block, size);
+    p->process(buffers.prepare(0));
+    const int64_t total = static_cast<int64_t>(in[0].size()) + tail;
+    Channels out(in.size(), std::vector<float>(static_cast<size_t>(total)));
+    for (int64_t start = 0; start < total; start += block) {
+        const int n = static_cast<int>(std::min<int64_t>(block, total - start));
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i) {
+                const size_t at = static_cast<size_t>(start + i);
+                const float x = at < in[0].size() ? in[static_cast<size_t>(c)][at] : 0.0f;
+                if (useDouble) buffers.input64(c)[i] = x; else buffers.input32(c)[i] = x;
+            }
+        p->process(buffers.prepare(n));
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                out[static_cast<size_t>(c)][static_cast<size_t>(start + i)] =
+                    useDouble ? static_cast<float>(buffers.output64(c)[i]) : buffers.output32(c)[i];
+    }
+    return out;
+}
+
+class CliFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/solenne-render-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        stereo = dir + "/stereo.wav";
+        mono = dir + "/mono.wav";
+        writeWav(stereo, noise(2, 6000, 1), 44100);
+        writeWav(mono, noise(1, 6000, 2), 44100);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    std::string plugin() const { return std::string(" --plugin '") + SOLENNE_TEST_BUNDLE + "'"; }
+    CliResult render(const std::string& in, const std::string& out, const std::string& extra) {
+        return runCli("render '" + in + "' '" + out + "' --quiet" + plugin() + " " + extra);
+    }
+
+    std::string dir, stereo, mono;
+};
+
+TEST_F(CliFiles, RenderEqualsTheHostLibraryDrivingThePlugInBlockByBlock) {
+    struct Case {
+        const char* what;
+        bool monoInput;
+        bool useDouble;
+        int block;
+    };
+    const Case cases[] = {
+        {"stereo, 32-bit", false, false, 512},
+        {"stereo, 64-bit", false, true, 512},
+        {"mono, 32-bit", true, false, 512},
+        {"mono, 64-bit, odd blocks", true, true, 300},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir + "/out.wav";
+        const CliResult r = render(c.monoInput ? mono : stereo, out,
+                                   "--tail 0.25 --block " + std::to_string(c.block) + (c.useDouble ? " --double" : ""));
+        ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+        int rate = 0;
+        const Channels got = readWav(out, &rate);
+        EXPECT_EQ(rate, 44100);
+        const Channels in = readWav(c.monoInput ? mono : stereo);
+        const Channels expected = renderWithHostLibrary(in, 44100, 11025, c.block, c.useDouble);
+        ASSERT_EQ(got.size(), expected.size()) << c.what;
+        for (size_t ch = 0; ch < got.size(); ++ch) {
+            ASSERT_EQ(got[ch].size(), expected[ch].size()) << c.what;
+            EXPECT_EQ(std::memcmp(got[ch].data(), expected[ch].data(), got[ch].size() * sizeof(float)), 0)
+                << c.what << ", channel " << ch;
+        }
+    }
+}
+
+TEST_F(CliFiles, AutomaticTailIsThePlugInsReport) {
+    const std::string out = dir + "/out.wav";
+    ASSERT_EQ(render(stereo, out, "--preset 'drum room'").exitCode, 0);
+    // Drum Room: 10 ms pre-delay and 0.9 s reverb time (one sample either way:
+    // the preset's value reaches the processor as a normalized value).
+    const double expectedTail = std::ceil(44100 * (0.010 + 2 * 0.9));
+    EXPECT_NEAR(static_cast<double>(readWav(out)[0].size()), 6000 + expectedTail, 1.0);
+    ASSERT_EQ(render(stereo, out, "--tail 0").exitCode, 0);
+    EXPECT_EQ(readWav(out)[0].size(), 6000u);
+}
+
+TEST_F(CliFiles, SettingsByTitleWithUnitsAndByListEntryAgree) {
+    const std::vector<std::pair<std::string, std::string>> sameSound = {
+        {"--set ReverbTime=2.5", "--set 'reverbtime=2.5 s'"},
+        {"--set 'Room Size=Small Hall'", "--set 'room size=5'"},
+        {"--set 'Early Reflection Spread=70 ms'", "--set 'early reflection spread = 5'"},
+        {"--preset '[FP] Warm Hall'", "--preset 3"},
+        {"--preset 'warm hall'", "--preset-file '" + dir + "/presets/Warm Hall.vstpreset'"},
+    };
+    ASSERT_EQ(runCli("presets --export '" + dir + "/presets'" + plugin()).exitCode, 0);
+    const std::string a = dir + "/a.wav", b = dir + "/b.wav", plain = dir + "/plain.wav";
+    ASSERT_EQ(render(stereo, plain, "--tail 0.2").exitCode, 0);
+    for (const auto& [first, second] : sameSound) {
+        const CliResult ra = render(stereo, a, "--tail 0.2 " + first);
+        const CliResult rb = render(stereo, b, "--tail 0.2 " + second);
+        ASSERT_EQ(ra.exitCode, 0) << first << ": " << ra.err;
+        ASSERT_EQ(rb.exitCode, 0) << second << ": " << rb.err;
+        EXPECT_EQ(readWav(a), readWav(b)) << first << " vs " << second;
+        EXPECT_NE(readWav(a), readWav(plain)) << first << " changes nothing";
+    }
+}
+
+TEST_F(CliFiles, ExportsTheFourteenFactoryPresets) {
+    const CliResult r = runCli("presets --export '" + dir + "/p'" + plugin());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"Ambience 1", "Plate Wanna-Be", "Public Restroom", "Wash"})
+        EXPECT_TRUE(exists(dir + "/p/" + name + ".vstpreset")) << name;
+    size_t files = 0;
+    for (size_t at = r.out.find(".vstpreset"); at != std::string::npos; at = r.out.find(".vstpreset", at + 1)) ++files;
+    EXPECT_EQ(files, 14u) << r.out;
+}
+
+// Each failure: one line naming what and why, a non-zero exit, no output file,
+// and an existing output left as it was.
+TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
+    const std::string garbage = dir + "/garbage.wav";
+    std::ofstream(garbage) << "this is not audio";
+    const std::string surround = dir + "/surround.wav";
+    writeWav(surround, noise(3, 100, 3), 44100);
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string out;
+        std::string mention;
+    };
+    const std::string out = dir + "/result.wav";
+    const Case cases[] = {
+        {"missing input", "render '" + dir + "/none.wav' '" + out + "'", out, "none.wav"},
+        {"unreadable input", "render '" + garbage + "' '" + out + "'", out, "garbage.wav"},
+        {"three channels", "render '" + surround + "' '" + out + "'", out, "3 channels"},
+        {"unsupported output", "render '" + stereo + "' '" + dir + "/out.mp9'", dir + "/out.mp9", ".mp9"},
+        {"unknown preset", "render '" + stereo + "' '" + out + "' --preset 'Warm Halls'", out, "Warm Hall"},
+        {"unknown parameter", "render '" + stereo + "' '" + out + "' --set Loudness=3", out, "ReverbTime"},
+        {"value without a number", "render '" + stereo + "' '" + out + "' --set ReverbTime=long", out, "long"},
+        {"list entry unknown", "render '" + stereo + "' '" + out + "' --set 'Room Size=Garage'", out, "Garage"},
+        {"not NAME=VALUE", "render '" + stereo + "' '" + out + "' --set ReverbTime", out, "NAME=VALUE"},
+        {"output folder missing", "render '" + stereo + "' '" + dir + "/no/such/out.wav'", dir + "/no/such/out.wav",
+         "no/such/out.wav"},
+        {"missing bundle", "render '" + stereo + "' '" + out + "' --plugin /nowhere/Solenne.vst3", out, "/nowhere"},
+        {"bad preset file", "render '" + stereo + "' '" + out + "' --preset-file '" + garbage + "'", out, "garbage"},
+    };
+    for (const Case& c : cases) {
+        const std::string args = c.args + (c.args.find("--plugin") == std::string::npos ? plugin() : "");
+        for (bool existing : {false, true}) {
+            if (existing && c.what == std::string("output folder missing")) continue;
+            std::remove(c.out.c_str());
+            if (existing) std::ofstream(c.out) << "keep me";
+            const CliResult r = runCli(args + " --quiet");
+            EXPECT_NE(r.exitCode, 0) << c.what;
+            EXPECT_NE(r.err.find(c.mention), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+            if (existing) {
+                std::ifstream kept(c.out);
+                std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(content, "keep me") << c.what;
+            } else {
+                EXPECT_FALSE(exists(c.out)) << c.what;
+            }
+            EXPECT_NE(std::system(("ls '" + dir + "' | grep -q '\\.part-'").c_str()), 0) << c.what << ": temporary left";
+        }
+    }
+}
+
+TEST_F(CliFiles, ImpulseResponseWithItsPicture) {
+    const std::string wav = dir + "/ir.wav", png = dir + "/ir.png";
+    const CliResult r = runCli("ir '" + wav + "' --png '" + png + "' --preset 'Drum Room' --rate 48000" + plugin());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int rate = 0;
+    const Channels ir = readWav(wav, &rate);
+    ASSERT_EQ(ir.size(), 2u);
+    EXPECT_EQ(rate, 48000);
+    EXPECT_NEAR(static_cast<double>(ir[0].size()), std::ceil(48000 * (0.010 + 1.8)), 1.0);
+    std::ifstream file(png, std::ios::binary);
+    unsigned char header[24] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(std::memcmp(header, "\x89PNG\r\n\x1a\n", 8), 0);
+    const auto be32 = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    EXPECT_EQ(be32(16), solenne_cli::kIrPictureWidth);
+    EXPECT_EQ(be32(20), solenne_cli::kIrPictureHeight);
+    EXPECT_NE(r.out.find("T30"), std::string::npos) << r.out;
+}
+
+TEST(ModuleInfo, TheBundleCarriesTheFactoryAsJson) {
+    std::ifstream file(std::string(SOLENNE_TEST_BUNDLE) + "/Contents/Resources/moduleinfo.json");
+    ASSERT_TRUE(file.good());
+    const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* expected :
+         {"\"Vendor\": \"Tamsk\"", "\"CID\": \"3E91C6B55D07A2F8C4A81B6000000001\"", "\"Sub Categories\": [\"Fx\", \"Reverb\"]",
+          "\"SDKVersion\": \"VST 3.8.1\"", "\"Name\": \"SolenneController\"", "\"Cardinality\": 2147483647"})
+        EXPECT_NE(json.find(expected), std::string::npos) << expected;
+    const CliResult r = runCli(std::string("info --moduleinfo --plugin '") + SOLENNE_TEST_BUNDLE + "'");
+    EXPECT_EQ(r.out, json) << "the bundle's file is what the module says";
+}
+
+}  // namespace

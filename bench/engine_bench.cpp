@@ -1,9 +1,12 @@
-// Cost of ReverbEngine::process per stereo frame, on noise at the parameter
-// table's defaults and on silence after a tail that has decayed far below
-// audibility (where subnormal numbers in the network can slow it down).
+// Cost of ReverbEngine::process per stereo frame: side by side with the
+// per-frame reference path on noise at the parameter table's defaults, and on
+// silence after a tail that has decayed far below audibility (where subnormal
+// numbers in the network can slow it down).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -43,30 +46,71 @@ void reportPerFrame(benchmark::State& state, int32_t blockSize) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-/// Noise through the table defaults. Arguments: sample rate, block size.
-void BM_ProcessNoise(benchmark::State& state) {
+/// The default path next to the per-frame reference on noise through the
+/// table defaults, all three engines in the same run: the reference, the
+/// renderer limited to SSE2, and the renderer for the widest instruction set
+/// this processor has. Each iteration renders the same number of frames on
+/// each, timed separately; the counters give nanoseconds per stereo frame and
+/// the reference's time divided by each renderer's. Arguments: sample rate,
+/// block size.
+void BM_FastAgainstReference(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     const auto rate = static_cast<double>(state.range(0));
     const auto blockSize = static_cast<int32_t>(state.range(1));
-    ReverbEngine engine;
-    engine.prepare(rate, blockSize);
-    setTableDefaults(engine);
+    // Small blocks are timed in batches, so reading the clock costs nothing.
+    const int32_t blocksPerTiming = std::max(1, 4096 / blockSize);
 
+    ReverbEngine engines[3];
+    engines[1].setSimdLevel(quorelle::solenne::SimdLevel::kSse2);
     const std::vector<float> inL = noise(static_cast<std::size_t>(blockSize), 1);
     const std::vector<float> inR = noise(static_cast<std::size_t>(blockSize), 2);
     std::vector<float> outL(inL.size());
     std::vector<float> outR(inR.size());
-    // Fill the network so the figures are for a running reverb.
-    for (int64_t done = 0; done < static_cast<int64_t>(rate); done += blockSize) {
-        engine.process(inL.data(), inR.data(), outL.data(), outR.data(), blockSize);
-    }
-
-    for (auto _ : state) {
-        engine.process(inL.data(), inR.data(), outL.data(), outR.data(), blockSize);
+    const auto render = [&](int path) {
+        ReverbEngine& engine = engines[path];
+        if (path == 0) {
+            engine.processReference(inL.data(), inR.data(), outL.data(), outR.data(), blockSize);
+        } else {
+            engine.process(inL.data(), inR.data(), outL.data(), outR.data(), blockSize);
+        }
         benchmark::DoNotOptimize(outL.data());
         benchmark::DoNotOptimize(outR.data());
         benchmark::ClobberMemory();
+    };
+    for (int path = 0; path < 3; ++path) {
+        engines[path].prepare(rate, blockSize);
+        setTableDefaults(engines[path]);
+        // Fill the network so the figures are for a running reverb.
+        for (int64_t done = 0; done < static_cast<int64_t>(rate); done += blockSize) {
+            render(path);
+        }
     }
-    reportPerFrame(state, blockSize);
+
+    double nanoseconds[3] = {0.0, 0.0, 0.0};
+    for (auto _ : state) {
+        for (int path = 0; path < 3; ++path) {
+            const Clock::time_point start = Clock::now();
+            for (int32_t b = 0; b < blocksPerTiming; ++b) {
+                render(path);
+            }
+            nanoseconds[path] += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        }
+    }
+    const double frames =
+        static_cast<double>(state.iterations()) * blocksPerTiming * static_cast<double>(blockSize);
+    if (frames > 0.0) {
+        const double reference = nanoseconds[0] / frames;
+        const double sse2 = nanoseconds[1] / frames;
+        const double widest = nanoseconds[2] / frames;
+        state.counters["ref_ns"] = reference;
+        state.counters["sse2_ns"] = sse2;
+        state.counters["fast_ns"] = widest;
+        state.counters["sse2_x"] = reference / sse2;
+        state.counters["fast_x"] = reference / widest;
+    }
+    state.SetLabel(ReverbEngine::widestSimdLevel() == quorelle::solenne::SimdLevel::kAvx2
+                       ? "fast = AVX2"
+                       : "fast = SSE2");
 }
 
 /// Silence, either after a short noisy passage whose 0.3 s tail has had
@@ -106,7 +150,7 @@ void BM_ProcessSilence(benchmark::State& state) {
     reportPerFrame(state, blockSize);
 }
 
-BENCHMARK(BM_ProcessNoise)
+BENCHMARK(BM_FastAgainstReference)
     ->ArgNames({"rate", "block"})
     ->ArgsProduct({{44100, 48000, 96000}, {32, 512, 4096}});
 

@@ -1,10 +1,12 @@
 // The processor as a host runs it (the built bundle, through the VST3
 // interfaces) next to the bare engine, on noise and on the silence after a
 // decayed tail. The processor flushes denormals; the bare engine does not, so
-// the pair shows what the flush saves while a tail dies away.
+// the pair shows what the flush saves while a tail dies away. A paired run
+// gives the plug-in's overhead over the bare engine on noise.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -112,8 +114,76 @@ void BM_EngineUnflushed(benchmark::State& state, Input input) {
                                                             benchmark::Counter::kInvert);
 }
 
+/// The processor through the VST3 interface next to the bare engine (the same
+/// default path, the same table defaults) on the same noise at 48 kHz, timed
+/// in alternating batches within one run. overhead_pct is what the plug-in
+/// adds: parameter hand-over, the floating-point mode switch and the calls.
+/// Argument: frames per block (at most 512).
+void BM_PluginOverhead(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto frames = static_cast<int>(state.range(0));
+    const int blocksPerTiming = 8 * kBlock / frames;
+    std::string error;
+    auto p = vsthost::ProcessorInstance::create(bundle(), error);
+    if (!p) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    p->setChannels(2);
+    p->setup(kRate, kBlock);
+    p->setActive(true);
+    vsthost::ProcessBuffers buffers(2, kBlock);
+    std::mt19937 rng(1);
+    fillNoise(buffers.input32(0), buffers.input32(1), kBlock, rng);
+    ProcessData& data = buffers.prepare(frames);
+
+    quorelle::solenne::ReverbEngine engine;
+    engine.prepare(kRate, kBlock);
+    const quorelle::ParamDescriptor* rows = quorelle::solenne::getParamDescriptors();
+    for (int32_t i = 0; i < quorelle::solenne::kNumParams; ++i) {
+        engine.setParameter(rows[i].id, rows[i].defaultValue);
+    }
+    std::vector<float> inL(buffers.input32(0), buffers.input32(0) + kBlock);
+    std::vector<float> inR(buffers.input32(1), buffers.input32(1) + kBlock);
+    std::vector<float> outL(kBlock), outR(kBlock);
+
+    // Fill both reverbs first.
+    for (int i = 0; i < static_cast<int>(kRate) / frames; ++i) {
+        p->process(data);
+        engine.process(inL.data(), inR.data(), outL.data(), outR.data(), frames);
+    }
+
+    double pluginNs = 0.0;
+    double engineNs = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        for (int b = 0; b < blocksPerTiming; ++b) {
+            // The engine alone, as the plug-in drives it: all values, one call.
+            for (int32_t i = 0; i < quorelle::solenne::kNumParams; ++i) {
+                engine.setParameter(rows[i].id, rows[i].defaultValue);
+            }
+            engine.process(inL.data(), inR.data(), outL.data(), outR.data(), frames);
+            benchmark::DoNotOptimize(outL[0]);
+        }
+        engineNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        start = Clock::now();
+        for (int b = 0; b < blocksPerTiming; ++b) {
+            p->process(data);
+            benchmark::DoNotOptimize(buffers.output32(0)[0]);
+        }
+        pluginNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    }
+    const double total = static_cast<double>(state.iterations()) * blocksPerTiming * frames;
+    if (total > 0.0) {
+        state.counters["plugin_ns"] = pluginNs / total;
+        state.counters["engine_ns"] = engineNs / total;
+        state.counters["overhead_pct"] = (pluginNs / engineNs - 1.0) * 100.0;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_PluginOverhead)->Name("BM_PluginOverhead/noise_48k")->ArgName("block")->Arg(512)->Arg(32);
 BENCHMARK_CAPTURE(BM_Processor, noise_48k_512, Input::kNoise);
 BENCHMARK_CAPTURE(BM_Processor, silence_after_tail_48k_512, Input::kSilenceAfterTail);
 BENCHMARK_CAPTURE(BM_EngineUnflushed, noise_48k_512, Input::kNoise);

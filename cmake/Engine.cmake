@@ -12,7 +12,19 @@ set(SOLENNE_REPRODUCIBLE_FP -ffp-contract=off -fno-fast-math)
 add_library(solenne_engine STATIC
   ${SOLENNE_ENGINE_ROOT}/source/solenne/ReverbEngine.cpp
   ${SOLENNE_ENGINE_ROOT}/source/solenne/ReverbEngineProcess.cpp
+  ${SOLENNE_ENGINE_ROOT}/source/solenne/ReverbEngineFast.cpp
+  ${SOLENNE_ENGINE_ROOT}/source/solenne/ReverbKernels_sse2.cpp
+  ${SOLENNE_ENGINE_ROOT}/source/solenne/ReverbKernels_avx2.cpp
 )
+# One binary for every x86-64: the baseline renderer is built for SSE2 and the
+# wide one for AVX2, which the engine calls only after checking the processor.
+# No -mfma: fused multiply-adds would change the results (and -ffp-contract=off
+# keeps the compiler from forming them anyway).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set_source_files_properties(
+    ${SOLENNE_ENGINE_ROOT}/source/solenne/ReverbKernels_avx2.cpp
+    PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+endif()
 set_target_properties(solenne_engine PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(solenne_engine PUBLIC ${SOLENNE_ENGINE_ROOT}/source)
 target_compile_options(solenne_engine PRIVATE ${SOLENNE_REPRODUCIBLE_FP})

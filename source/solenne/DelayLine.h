@@ -56,6 +56,13 @@ public:
     /// The raw buffer, for diagnostics.
     const float* data() const { return buffer.data(); }
 
+    /// The raw buffer, for code that writes runs of samples itself: it stores
+    /// them in order from writePosition() on (wrapping at size()) and then
+    /// calls advanceWritePosition, which leaves the line as that many write()
+    /// calls would.
+    float* writableData() { return buffer.data(); }
+    void advanceWritePosition(uint64_t count) { writePos = (writePos + count) & mask; }
+
 private:
     std::vector<float> buffer;
     uint64_t writePos = 0;

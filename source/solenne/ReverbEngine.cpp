@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "solenne/ReverbKernels.h"
 #include "solenne/SolenneParams.h"
 
 namespace quorelle {
@@ -97,6 +98,8 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
         const auto i = static_cast<std::size_t>(j);
         diffusers[i].setMaxDelay(static_cast<uint64_t>(kDiffuserLengths[i] * ratio + 4.0));
     }
+    // The block renderer's working memory; room to align it to 64 bytes.
+    renderScratch.assign(static_cast<std::size_t>(kernels::kScratchFloats) + 16, 0.0f);
 
     // Gains and taps depend on the rate: recompute them at the next block.
     roomUsed = -1.0;

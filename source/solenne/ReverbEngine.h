@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/QrDspEngine.h"
 #include "solenne/DelayLine.h"
@@ -49,6 +50,10 @@ struct BlockValues {
     float oneMinusEarlyLate = 0.0f;                      ///< weight of the late sound
 };
 
+/// Vector instruction sets the block renderer of ReverbEngine::process can
+/// use, narrowest first. Every one gives the same bits.
+enum class SimdLevel : int32_t { kSse2 = 0, kAvx2 = 1 };
+
 /// The sixteen nominal line lengths (samples at 44.1 kHz) of a room index,
 /// interpolated between the room 0, 4 and 9 tables; the index is clamped to 0..9.
 LineLengths roomNominalLengths(int32_t room);
@@ -63,8 +68,23 @@ public:
     void prepare(double sampleRate, int32_t maxBlockSize) override;
     void reset() override;
     void setParameter(uint32_t id, double plainValue) override;
+    /// Renders in runs of frames with vector instructions. Gives exactly the
+    /// bits of processReference, in any floating-point mode (as long as both
+    /// run in the same one).
     void process(const float* inL, const float* inR, float* outL, float* outR,
                  int32_t numSamples) override;
+
+    /// The same contract and output as process, by the straightforward
+    /// per-frame path: the reference the fast path is checked against.
+    void processReference(const float* inL, const float* inR, float* outL, float* outR,
+                          int32_t numSamples);
+
+    /// The widest instruction set this processor offers to process.
+    static SimdLevel widestSimdLevel();
+    /// Makes process use at most `level` (never more than the processor
+    /// has), for tests and benchmarks. The default is the widest.
+    void setSimdLevel(SimdLevel level);
+    SimdLevel getSimdLevel() const { return simdLevel; }
 
     // Read-only inspection, for diagnostics and tests. Nothing here has any
     // effect on processing.
@@ -106,6 +126,12 @@ private:
     void updateRoom(int32_t room, int32_t spread);
     /// One frame of the feedback delay network fed with diffuser output u.
     LateSignal stepNetwork(float u);
+    /// The per-frame path over a block, after beginBlock.
+    void renderFrames(const float* inL, const float* inR, float* outL, float* outR,
+                      int32_t numSamples);
+    /// Frames per run of the block renderer for this block's delays; small
+    /// values mean the per-frame path serves better.
+    int32_t blockRunFrames() const;
 
     double sampleRate = 44100.0;
     float smoothDiffusion = 1.0f;
@@ -126,6 +152,9 @@ private:
     std::array<int32_t, kNumErTaps> erTap{};
     int32_t maxPreDelay = 0;
     BlockValues block;
+    SimdLevel simdLevel = widestSimdLevel();
+    /// Working memory of the block renderer (allocated in prepare).
+    std::vector<float> renderScratch;
 };
 
 }  // namespace solenne

@@ -1,10 +1,10 @@
 // The reverberator's per-frame signal flow: input history, early reflections,
 // pre-delay, allpass diffuser, feedback delay network and output stage.
 //
-// This straightforward path is the reference: any faster path must give the
-// same bits, so every sum keeps the order written here, all sample arithmetic
-// is in float, and the file is built without contraction into fused
-// multiply-adds.
+// This straightforward path is the reference: the block renderer behind
+// process (ReverbEngineFast.cpp) must give the same bits, so every sum keeps
+// the order written here, all sample arithmetic is in float, and the file is
+// built without contraction into fused multiply-adds.
 
 #include <cstdint>
 #include <cstring>
@@ -72,14 +72,18 @@ ReverbEngine::LateSignal ReverbEngine::stepNetwork(float u) {
     return {0.5f * sumL, 0.5f * sumR};
 }
 
-void ReverbEngine::process(const float* inL, const float* inR, float* outL, float* outR,
-                           int32_t numSamples) {
+void ReverbEngine::processReference(const float* inL, const float* inR, float* outL,
+                                    float* outR, int32_t numSamples) {
     // Controls move once per call, even for an empty block.
     beginBlock();
     if (numSamples <= 0) {
         return;
     }
+    renderFrames(inL, inR, outL, outR, numSamples);
+}
 
+void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL, float* outR,
+                                int32_t numSamples) {
     const auto preDelay = static_cast<uint64_t>(block.preDelaySamples);
     float diffuserGain[kNumDiffusers];
     for (std::size_t j = 0; j < kNumDiffusers; ++j) {

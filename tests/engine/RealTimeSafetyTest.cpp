@@ -33,16 +33,23 @@ namespace {
 TEST(RealTimeSafety, ProcessResetAndSetParameterDoNotAllocate) {
     ReverbEngine engine;
     engine.prepare(48000.0, 512);
-    const test::Stereo in = test::noise(2048, 12);
-    test::Stereo out(2048);
+    const test::Stereo in = test::noise(4099, 12);
+    test::Stereo out(4099);
 
     const long before = allocationCount;
-    for (double room : {0.0, 9.0, 4.0}) {
-        test::applySettings(engine, {{kRoomSize, room}, {kReverbTime, room + 1.0}});
-        engine.setParameter(77, 1.0);
-        engine.process(in.left.data(), in.right.data(), out.left.data(), out.right.data(), 2048);
-        engine.process(nullptr, nullptr, nullptr, nullptr, 0);
-        engine.reset();
+    for (SimdLevel level : {SimdLevel::kSse2, ReverbEngine::widestSimdLevel()}) {
+        engine.setSimdLevel(level);
+        for (double room : {0.0, 9.0, 4.0}) {
+            test::applySettings(engine, {{kRoomSize, room}, {kReverbTime, room + 1.0}});
+            engine.setParameter(77, 1.0);
+            // Larger than the block size announced to prepare.
+            engine.process(in.left.data(), in.right.data(), out.left.data(), out.right.data(),
+                           4099);
+            engine.processReference(in.left.data(), in.right.data(), out.left.data(),
+                                    out.right.data(), 100);
+            engine.process(nullptr, nullptr, nullptr, nullptr, 0);
+            engine.reset();
+        }
     }
     EXPECT_EQ(allocationCount, before);
 

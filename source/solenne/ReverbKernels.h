@@ -1,0 +1,84 @@
+#pragma once
+// The interface between ReverbEngine and its vectorised block renderers.
+//
+// A renderer is compiled once per instruction set, in a translation unit of
+// its own; the engine calls the widest one the processor supports. Only plain
+// data crosses this boundary (no standard-library types), so that nothing
+// compiled for a wider instruction set can be shared with, and picked up by,
+// code that runs on narrower processors.
+
+#include <cstdint>
+
+namespace quorelle {
+namespace solenne {
+namespace kernels {
+
+constexpr int32_t kLines = 16;  ///< network lines (kNumLines)
+constexpr int32_t kStages = 6;  ///< diffuser stages (kNumDiffusers)
+constexpr int32_t kTaps = 16;   ///< early-reflection taps per channel (kNumErTaps)
+
+/// Most frames a renderer handles in one run. Runs are bounded further by the
+/// shortest network line (see BlockJob::runFrames).
+constexpr int32_t kMaxRunFrames = 256;
+
+/// Floats of working memory a renderer needs (BlockJob::scratch), allocated
+/// once with the engine's delay memory.
+constexpr int32_t kScratchFloats = kMaxRunFrames * (5 + 2 * kTaps + 2 + 2 * kLines);
+
+/// A circular buffer as a renderer sees it: a power-of-two number of samples,
+/// where the sample written `d` writes ago sits at (writePos - d) & mask.
+struct Ring {
+    float* data;
+    uint64_t mask;
+    uint64_t writePos;
+};
+
+/// One block's work: the engine's memory, its block values and the audio.
+/// A renderer leaves the rings' contents and lowpassState exactly as the
+/// per-frame reference path would; it does not touch the DelayLine objects,
+/// whose write positions the engine then moves on by numSamples.
+struct BlockJob {
+    const float* inL;
+    const float* inR;
+    float* outL;
+    float* outR;
+    int32_t numSamples;  ///< above 0
+
+    /// Frames per run, 1 to kMaxRunFrames. Must not exceed any line delay (a
+    /// run then reads only what earlier runs wrote), nor the history length
+    /// minus the longest history delay (pre-delay, or tap - 1), so that a run
+    /// can be written into the histories before they are read.
+    int32_t runFrames;
+
+    Ring historyL;
+    Ring historyR;
+    Ring diffusers[kStages];
+    Ring lines[kLines];
+
+    int32_t preDelay;
+    int32_t erTap[kTaps];
+    int32_t diffuserDelay[kStages];  ///< each at least 1 and below its ring's length
+    int32_t lineDelay[kLines];
+
+    float diffuserGain[kStages];
+    float decayGain[kLines];
+    float damping;
+    float earlyWeight;
+    float lateWeight;
+    float wetWeight;
+    float dryWeight;
+    float gainL;
+    float gainR;
+
+    float* lowpassState;  ///< kLines values, read at the start, updated at the end
+    float* scratch;       ///< kScratchFloats floats, 64-byte aligned
+};
+
+/// The renderers. Each must only be called on a processor that has its
+/// instruction set; both give the same bits.
+void renderBlockSse2(BlockJob& job);
+void renderBlockAvx2(BlockJob& job);
+
+}  // namespace kernels
+}  // namespace solenne
+}  // namespace quorelle

@@ -1,0 +1,149 @@
+#include "sdk/vstguieditor.h"
+
+#include <map>
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "vstgui/cframe.h"
+#include "vstgui/platform/x11/x11runloop.h"
+
+namespace Steinberg {
+
+namespace Vst {
+
+namespace {
+
+/// The host's run loop as the toolkit's X11 run loop: each toolkit handler is
+/// registered with the host through a small VST3 object of its own.
+class HostRunLoop : public VSTGUI::X11::IRunLoop {
+public:
+    explicit HostRunLoop(Linux::IRunLoop* host) : host(host) {}
+    ~HostRunLoop() override {
+        for (auto& e : events) host->unregisterEventHandler(e.second);
+        for (auto& t : timers) host->unregisterTimer(t.second);
+    }
+
+    bool registerEventHandler(int fd, VSTGUI::X11::IEventHandler* handler) override {
+        if (events.count(handler)) return false;
+        auto adapter = owned(new EventAdapter(handler));
+        if (host->registerEventHandler(adapter, fd) != kResultTrue) return false;
+        events[handler] = adapter;
+        return true;
+    }
+    bool unregisterEventHandler(VSTGUI::X11::IEventHandler* handler) override {
+        auto it = events.find(handler);
+        if (it == events.end()) return false;
+        host->unregisterEventHandler(it->second);
+        events.erase(it);
+        return true;
+    }
+    bool registerTimer(uint64_t intervalMs, VSTGUI::X11::ITimerHandler* handler) override {
+        if (timers.count(handler)) return false;
+        auto adapter = owned(new TimerAdapter(handler));
+        if (host->registerTimer(adapter, intervalMs) != kResultTrue) return false;
+        timers[handler] = adapter;
+        return true;
+    }
+    bool unregisterTimer(VSTGUI::X11::ITimerHandler* handler) override {
+        auto it = timers.find(handler);
+        if (it == timers.end()) return false;
+        host->unregisterTimer(it->second);
+        timers.erase(it);
+        return true;
+    }
+
+private:
+    class EventAdapter : public FObject, public Linux::IEventHandler {
+    public:
+        explicit EventAdapter(VSTGUI::X11::IEventHandler* h) : handler(h) {}
+        void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { handler->onEvent(); }
+        OBJ_METHODS(EventAdapter, FObject)
+        DEFINE_INTERFACES
+        DEF_INTERFACE(Linux::IEventHandler)
+        END_DEFINE_INTERFACES(FObject)
+        REFCOUNT_METHODS(FObject)
+    private:
+        VSTGUI::X11::IEventHandler* handler;
+    };
+    class TimerAdapter : public FObject, public Linux::ITimerHandler {
+    public:
+        explicit TimerAdapter(VSTGUI::X11::ITimerHandler* h) : handler(h) {}
+        void PLUGIN_API onTimer() override { handler->onTimer(); }
+        OBJ_METHODS(TimerAdapter, FObject)
+        DEFINE_INTERFACES
+        DEF_INTERFACE(Linux::ITimerHandler)
+        END_DEFINE_INTERFACES(FObject)
+        REFCOUNT_METHODS(FObject)
+    private:
+        VSTGUI::X11::ITimerHandler* handler;
+    };
+
+    IPtr<Linux::IRunLoop> host;
+    std::map<VSTGUI::X11::IEventHandler*, IPtr<EventAdapter>> events;
+    std::map<VSTGUI::X11::ITimerHandler*, IPtr<TimerAdapter>> timers;
+};
+
+}  // namespace
+
+VSTGUIEditor::VSTGUIEditor(void* controller, ViewRect* size)
+    : EditorView(static_cast<EditController*>(controller), size) {
+    timer = new VSTGUI::CVSTGUITimer(static_cast<VSTGUI::CBaseObject*>(this), 100, false);
+}
+
+VSTGUIEditor::~VSTGUIEditor() {
+    if (timer) {
+        timer->stop();
+        timer->forget();
+    }
+}
+
+void VSTGUIEditor::setIdleRate(int32 millisec) {
+    if (timer && millisec > 0) timer->setFireTime(static_cast<uint32_t>(millisec));
+}
+
+VSTGUI::CMessageResult VSTGUIEditor::notify(VSTGUI::CBaseObject*, VSTGUI::IdStringPtr message) {
+    if (message == VSTGUI::CVSTGUITimer::kMsgTimer) {
+        if (frame) frame->idle();
+        return VSTGUI::kMessageNotified;
+    }
+    return VSTGUI::kMessageUnknown;
+}
+
+tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type) {
+    return type && FIDStringsEqual(type, kPlatformTypeX11EmbedWindowID) ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
+    if (isPlatformTypeSupported(type) != kResultTrue || frame) return kResultFalse;
+    Linux::IRunLoop* hostLoop = nullptr;
+    if (!plugFrame ||
+        plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&hostLoop)) != kResultTrue ||
+        !hostLoop)
+        return kResultFalse;
+    VSTGUI::X11::RunLoop::init(VSTGUI::owned<VSTGUI::X11::IRunLoop>(new HostRunLoop(hostLoop)));
+    hostLoop->release();
+    runLoopInstalled = true;
+
+    if (!open(parent, VSTGUI::PlatformType::kX11EmbedWindowID) || !frame) {
+        VSTGUI::X11::RunLoop::exit();
+        runLoopInstalled = false;
+        return kResultFalse;
+    }
+    ViewRect vr(0, 0, static_cast<int32>(frame->getWidth()), static_cast<int32>(frame->getHeight()));
+    setRect(vr);
+    if (plugFrame) plugFrame->resizeView(this, &vr);
+    if (timer) timer->start();
+    return EditorView::attached(parent, type);
+}
+
+tresult PLUGIN_API VSTGUIEditor::removed() {
+    if (timer) timer->stop();
+    close();
+    if (runLoopInstalled) {
+        VSTGUI::X11::RunLoop::exit();
+        runLoopInstalled = false;
+    }
+    return EditorView::removed();
+}
+
+}  // namespace Vst
+}  // namespace Steinberg

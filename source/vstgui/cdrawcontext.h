@@ -1,0 +1,113 @@
+#pragma once
+// Drawing on a cairo surface: rectangles, lines, text and bitmaps, with the
+// current colours, line width, font and draw mode. The same code draws into
+// windows and into offscreen images.
+
+#include <vector>
+
+#include "vstgui/ccolor.h"
+#include "vstgui/cfont.h"
+#include "vstgui/cgeometry.h"
+
+typedef struct _cairo cairo_t;
+
+namespace VSTGUI {
+
+class CBitmap;
+
+enum CDrawModeFlags : uint32_t { kAliasing = 0, kAntiAliasing = 1 };
+
+class CDrawMode {
+public:
+    CDrawMode(uint32_t mode = kAliasing) : mode(mode) {}
+    bool antiAliasing() const { return (mode & kAntiAliasing) != 0; }
+    bool operator==(const CDrawMode& o) const { return mode == o.mode; }
+
+private:
+    uint32_t mode;
+};
+
+enum CDrawStyle { kDrawStroked = 0, kDrawFilled, kDrawFilledAndStroked };
+enum CHoriTxtAlign { kLeftText = 0, kCenterText, kRightText };
+
+class CDrawContext {
+public:
+    /// Draws through `cr` (not owned); `surfaceRect` is the area the surface shows.
+    CDrawContext(cairo_t* cr, const CRect& surfaceRect);
+    ~CDrawContext();
+    CDrawContext(const CDrawContext&) = delete;
+    CDrawContext& operator=(const CDrawContext&) = delete;
+
+    void setLineWidth(CCoord width) { state.lineWidth = width; }
+    CCoord getLineWidth() const { return state.lineWidth; }
+    void setDrawMode(CDrawMode mode) { state.drawMode = mode; }
+    CDrawMode getDrawMode() const { return state.drawMode; }
+    void setFillColor(const CColor& c) { state.fillColor = c; }
+    CColor getFillColor() const { return state.fillColor; }
+    void setFrameColor(const CColor& c) { state.frameColor = c; }
+    CColor getFrameColor() const { return state.frameColor; }
+    void setFontColor(const CColor& c) { state.fontColor = c; }
+    CColor getFontColor() const { return state.fontColor; }
+    /// Text font; a size above 0 or a style of 0 or more overrides the font's own.
+    void setFont(CFontRef font, CCoord size = 0, int32_t style = -1);
+    CFontRef getFont() const { return state.font; }
+
+    /// A stroke lies inside the rectangle: its outer edge runs along the edges.
+    void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked);
+    /// A line in the frame colour; odd whole-pixel widths are centred on pixel
+    /// centres so that lines at whole coordinates stay sharp.
+    void drawLine(const CPoint& start, const CPoint& end);
+    /// Text in the font colour, centred vertically in `rect`, aligned
+    /// horizontally, clipped to `rect`.
+    void drawString(const UTF8String& string, const CRect& rect, CHoriTxtAlign hAlign = kCenterText,
+                    bool antialias = true);
+    /// Text whose baseline starts at `point`.
+    void drawString(const UTF8String& string, const CPoint& point, bool antialias = true);
+    CCoord getStringWidth(const UTF8String& string);
+    /// Height of capital letters of the current font, in pixels.
+    CCoord getFontCapHeight();
+    /// Draws the bitmap at its pixel size with its top-left corner at
+    /// (rect.left - offset.x, rect.top - offset.y), cropped to `rect`.
+    void drawBitmap(CBitmap* bitmap, const CRect& rect, const CPoint& offset = CPoint(0, 0),
+                    float alpha = 1.f);
+
+    /// Limits drawing to `rect` (intersected with the surface), its edges rounded to whole pixels.
+    void setClipRect(const CRect& rect);
+    CRect& getClipRect(CRect& rect) const {
+        rect = state.clip;
+        return rect;
+    }
+    void resetClipRect() { setClipRect(surfaceRect); }
+    /// Moves the origin; views inside containers draw in their container's coordinates.
+    void setOffset(const CPoint& offset);
+    CPoint getOffset() const { return state.offset; }
+    void saveGlobalState();
+    void restoreGlobalState();
+
+    cairo_t* getCairo() const { return cr; }
+
+private:
+    struct State {
+        CCoord lineWidth = 1;
+        CDrawMode drawMode;
+        CColor fillColor = kWhiteCColor;
+        CColor frameColor = kBlackCColor;
+        CColor fontColor = kBlackCColor;
+        CFontRef font = nullptr;
+        CCoord fontSize = 0;
+        int32_t fontStyle = 0;
+        CRect clip;
+        CPoint offset;
+    };
+    void applyClip();
+    void setSourceColor(const CColor& c);
+    void applyAntialias();
+    void drawText(const UTF8String& string, const CRect* rect, const CPoint* baseline, CHoriTxtAlign hAlign);
+
+    cairo_t* cr;
+    CRect surfaceRect;
+    State state;
+    std::vector<State> stack;
+};
+
+}  // namespace VSTGUI

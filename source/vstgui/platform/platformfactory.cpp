@@ -1,0 +1,43 @@
+// The platform of this build: windows and timers on X11 (xcb), images through cairo.
+
+#include <cstdint>
+
+#include "vstgui/platform/cairo/cairobitmap.h"
+#include "vstgui/platform/iplatform.h"
+#include "vstgui/platform/x11/x11frame.h"
+#include "vstgui/platform/x11/x11timer.h"
+
+namespace VSTGUI {
+
+namespace {
+
+class X11PlatformFactory : public IPlatformFactory {
+public:
+    std::unique_ptr<IPlatformFrame> createFrame(IPlatformFrameCallback* callback, const CRect& size,
+                                                void* parent, PlatformType type,
+                                                IPlatformFrameConfig* config) const override {
+        if (type != PlatformType::kX11EmbedWindowID) return nullptr;
+        SharedPointer<X11::IRunLoop> runLoop;
+        if (auto* x11Config = dynamic_cast<X11::FrameConfig*>(config)) runLoop = x11Config->runLoop;
+        if (!runLoop) runLoop = X11::RunLoop::get();
+        const auto window = static_cast<xcb_window_t>(reinterpret_cast<uintptr_t>(parent));
+        return X11::Frame::create(callback, size, window, runLoop);
+    }
+
+    std::unique_ptr<IPlatformTimer> createTimer(IPlatformTimerCallback* callback) const override {
+        return std::make_unique<X11::Timer>(callback);
+    }
+
+    PlatformBitmapPtr createBitmapFromMemory(const void* ptr, uint32_t memSize) const noexcept override {
+        return CairoBitmap::createFromPNG(ptr, memSize);
+    }
+};
+
+}  // namespace
+
+const IPlatformFactory& getPlatformFactory() {
+    static const X11PlatformFactory factory;
+    return factory;
+}
+
+}  // namespace VSTGUI

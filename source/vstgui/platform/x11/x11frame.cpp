@@ -1,0 +1,293 @@
+#include "vstgui/platform/x11/x11frame.h"
+
+#include <cairo.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "vstgui/platform/x11/x11popup.h"
+
+namespace VSTGUI {
+namespace X11 {
+
+namespace {
+
+// Frames open on this thread, for painting after timer ticks.
+std::vector<Frame*>& openFrames() {
+    static std::vector<Frame*> frames;
+    return frames;
+}
+
+xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id) {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == id) return v.data;
+    return nullptr;
+}
+
+int32_t modifiers(uint16_t state) {
+    int32_t m = 0;
+    if (state & XCB_MOD_MASK_SHIFT) m |= kShift;
+    if (state & XCB_MOD_MASK_CONTROL) m |= kControl;
+    if (state & XCB_MOD_MASK_1) m |= kAlt;
+    if (state & XCB_MOD_MASK_4) m |= kApple;
+    return m;
+}
+
+int32_t heldButtons(uint16_t state) {
+    int32_t b = 0;
+    if (state & XCB_BUTTON_MASK_1) b |= kLButton;
+    if (state & XCB_BUTTON_MASK_2) b |= kMButton;
+    if (state & XCB_BUTTON_MASK_3) b |= kRButton;
+    return b;
+}
+
+int32_t buttonBit(xcb_button_t button) {
+    switch (button) {
+        case 1:
+            return kLButton;
+        case 2:
+            return kMButton;
+        case 3:
+            return kRButton;
+        case 8:
+            return kButton4;
+        case 9:
+            return kButton5;
+        default:
+            return 0;
+    }
+}
+
+VirtualKey virtualKey(xcb_keysym_t sym) {
+    switch (sym) {
+        case 0xff52:
+        case 0xff97:
+            return VirtualKey::kUp;
+        case 0xff54:
+        case 0xff99:
+            return VirtualKey::kDown;
+        case 0xff50:
+        case 0xff95:
+            return VirtualKey::kHome;
+        case 0xff57:
+        case 0xff9c:
+            return VirtualKey::kEnd;
+        case 0xff0d:
+        case 0xff8d:
+            return VirtualKey::kReturn;
+        case 0xff1b:
+            return VirtualKey::kEscape;
+        default:
+            return VirtualKey::kNone;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Frame> Frame::create(IPlatformFrameCallback* callback, const CRect& size, xcb_window_t parent,
+                                     const SharedPointer<IRunLoop>& runLoop) {
+    if (!runLoop || !parent) return nullptr;
+    std::unique_ptr<Frame> f(new Frame);
+    f->callback = callback;
+    f->runLoop = runLoop;
+    int screenNumber = 0;
+    f->conn = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(f->conn)) return nullptr;
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(f->conn));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    f->screen = it.data;
+    f->visual = f->screen ? findVisual(f->screen, f->screen->root_visual) : nullptr;
+    if (!f->visual) return nullptr;
+    f->keySymbols = xcb_key_symbols_alloc(f->conn);
+
+    // The host window's size is the frame's, in whole pixels.
+    const CPoint pixels(std::max(1.0, std::floor(size.getWidth())),
+                        std::max(1.0, std::floor(size.getHeight())));
+    f->view.window = xcb_generate_id(f->conn);
+    const uint32_t mask = XCB_CW_EVENT_MASK;
+    const uint32_t values[] = {XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                               XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    auto cookie =
+        xcb_create_window_checked(f->conn, f->screen->root_depth, f->view.window, parent, 0, 0,
+                                  static_cast<uint16_t>(pixels.x), static_cast<uint16_t>(pixels.y), 0,
+                                  XCB_WINDOW_CLASS_INPUT_OUTPUT, f->screen->root_visual, mask, values);
+    if (xcb_generic_error_t* error = xcb_request_check(f->conn, cookie)) {
+        std::free(error);
+        f->view.window = 0;
+        return nullptr;
+    }
+    if (!f->view.create(f->conn, f->visual, pixels)) return nullptr;
+    f->device = cairo_device_reference(cairo_surface_get_device(f->view.windowSurface));
+    xcb_map_window(f->conn, f->view.window);
+    f->view.invalidRect(CRect(0, 0, pixels.x, pixels.y));
+    xcb_flush(f->conn);
+
+    if (!runLoop->registerEventHandler(xcb_get_file_descriptor(f->conn), f.get())) return nullptr;
+    f->registered = true;
+    openFrames().push_back(f.get());
+    return f;
+}
+
+Frame::~Frame() {
+    *alive = false;
+    auto& frames = openFrames();
+    frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
+    if (popup) popup->getCallback()->popupKeyDown(VirtualKey::kEscape);
+    if (registered) runLoop->unregisterEventHandler(this);
+    if (conn) {
+        view.destroy(conn);
+        // cairo keeps per-connection state keyed by the connection's address;
+        // it must go before the connection does, or a later connection at
+        // the same address would inherit it.
+        if (device) {
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
+        if (keySymbols) xcb_key_symbols_free(keySymbols);
+        xcb_flush(conn);
+        xcb_disconnect(conn);
+    }
+}
+
+void Frame::invalidRect(const CRect& rect) { view.invalidRect(rect); }
+
+std::unique_ptr<IPlatformPopup> Frame::openPopup(const CRect& anchor, const CPoint& size,
+                                                 IPlatformPopupCallback* popupCallback) {
+    if (popup) return nullptr;
+    auto reply = xcb_translate_coordinates_reply(
+        conn,
+        xcb_translate_coordinates(conn, view.window, screen->root,
+                                  static_cast<int16_t>(std::floor(anchor.left)),
+                                  static_cast<int16_t>(std::floor(anchor.top))),
+        nullptr);
+    if (!reply) return nullptr;
+    const int rootLeft = reply->dst_x, rootTop = reply->dst_y;
+    std::free(reply);
+    const int w = static_cast<int>(std::ceil(size.x)), h = static_cast<int>(std::ceil(size.y));
+    int x = std::min(rootLeft, screen->width_in_pixels - w);
+    int y = rootTop + static_cast<int>(std::ceil(anchor.getHeight()));
+    if (y + h > screen->height_in_pixels) y = rootTop - h;
+    auto p = std::make_unique<Popup>(*this, visual, screen->root, std::max(0, x), std::max(0, y),
+                                     CPoint(w, h), popupCallback);
+    if (!p->isOpen()) return nullptr;
+    popup = p.get();
+    return p;
+}
+
+void Frame::popupClosed(Popup* p) {
+    if (popup == p) popup = nullptr;
+}
+
+void Frame::sync() {
+    // A round trip: everything sent so far has been carried out by the server.
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+}
+
+void Frame::paint() {
+    callback->platformInvalidateDirtyViews();
+    view.drawDirty([this](CDrawContext* context, const CRect& r) { callback->platformDrawRect(context, r); });
+    view.show();
+    if (popup) popup->paint();
+    xcb_flush(conn);
+    sync();
+}
+
+void Frame::paintAll() {
+    for (Frame* f : std::vector<Frame*>(openFrames())) {
+        auto& frames = openFrames();
+        if (std::find(frames.begin(), frames.end(), f) == frames.end()) continue;
+        f->onEvent();
+    }
+}
+
+void Frame::onEvent() {
+    const auto token = alive;
+    // Events read while waiting for a reply sit in xcb's queue without making
+    // the descriptor readable again, so the queue is emptied after painting too.
+    xcb_generic_event_t* event = xcb_poll_for_event(conn);
+    for (;;) {
+        while (event) {
+            handleEvent(event);
+            std::free(event);
+            if (!*token) return;
+            event = xcb_poll_for_event(conn);
+        }
+        if (xcb_connection_has_error(conn)) return;
+        paint();
+        event = xcb_poll_for_queued_event(conn);
+        if (!event) return;
+    }
+}
+
+void Frame::handleEvent(xcb_generic_event_t* event) {
+    switch (event->response_type & 0x7f) {
+        case XCB_EXPOSE: {
+            auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
+            if (popup && e->window == popup->windowId())
+                popup->expose(e->x, e->y, e->width, e->height);
+            else if (e->window == view.window)
+                view.expose(e->x, e->y, e->width, e->height);
+            break;
+        }
+        case XCB_BUTTON_PRESS: {
+            auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+            // Events queued before the pop-up's grab still name the frame's
+            // window, so pop-up positions come from screen coordinates.
+            if (popup) {
+                if (e->detail <= 3)
+                    popup->getCallback()->popupMouseDown(popup->fromRoot(e->root_x, e->root_y));
+                break;
+            }
+            if (e->event != view.window) break;
+            CPoint where(e->event_x, e->event_y);
+            const int32_t mods = modifiers(e->state);
+            if (e->detail == 4 || e->detail == 5) {
+                callback->platformOnMouseWheel(where, e->detail == 4 ? 1.f : -1.f,
+                                               CButtonState(heldButtons(e->state) | mods));
+            } else if (const int32_t bit = buttonBit(e->detail)) {
+                callback->platformOnMouseDown(where, CButtonState(bit | mods));
+            }
+            break;
+        }
+        case XCB_BUTTON_RELEASE: {
+            auto* e = reinterpret_cast<xcb_button_release_event_t*>(event);
+            if (popup) {
+                if (e->detail <= 3) popup->getCallback()->popupMouseUp(popup->fromRoot(e->root_x, e->root_y));
+                break;
+            }
+            if (e->event != view.window) break;
+            CPoint where(e->event_x, e->event_y);
+            if (const int32_t bit = buttonBit(e->detail))
+                callback->platformOnMouseUp(where, CButtonState(bit | modifiers(e->state)));
+            break;
+        }
+        case XCB_MOTION_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+            if (popup) {
+                popup->getCallback()->popupMouseMoved(popup->fromRoot(e->root_x, e->root_y));
+                break;
+            }
+            if (e->event != view.window) break;
+            CPoint where(e->event_x, e->event_y);
+            callback->platformOnMouseMoved(where, CButtonState(heldButtons(e->state) | modifiers(e->state)));
+            break;
+        }
+        case XCB_KEY_PRESS: {
+            auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
+            if (popup && keySymbols) {
+                const VirtualKey key = virtualKey(xcb_key_symbols_get_keysym(keySymbols, e->detail, 0));
+                if (key != VirtualKey::kNone) popup->getCallback()->popupKeyDown(key);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace X11
+}  // namespace VSTGUI

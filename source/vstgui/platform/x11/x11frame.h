@@ -1,0 +1,85 @@
+#pragma once
+// The xcb window of an open frame: a child of the host's window, painted from
+// a back buffer over the dirty region, with its connection's descriptor on the
+// host's run loop. Also serves the frame's pop-up windows.
+
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vstgui/platform/iplatform.h"
+#include "vstgui/platform/x11/x11runloop.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_region cairo_region_t;
+typedef struct _cairo_device cairo_device_t;
+typedef struct _XCBKeySymbols xcb_key_symbols_t;
+
+namespace VSTGUI {
+
+class CDrawContext;
+
+namespace X11 {
+
+class Popup;
+
+/// A window of our own with a back buffer and the regions still to draw and to show.
+struct BufferedWindow {
+    xcb_window_t window = 0;
+    CPoint size;
+    cairo_surface_t* backBuffer = nullptr;
+    cairo_surface_t* windowSurface = nullptr;
+    cairo_region_t* dirty = nullptr;  ///< to be drawn into the back buffer
+    cairo_region_t* shown = nullptr;  ///< to be copied to the window
+
+    bool create(xcb_connection_t* conn, xcb_visualtype_t* visual, const CPoint& size);
+    void destroy(xcb_connection_t* conn);
+    void invalidRect(const CRect& rect);
+    void expose(int x, int y, int w, int h);
+    /// Draws the dirty region into the back buffer with `draw(context, updateRect)`.
+    void drawDirty(const std::function<void(CDrawContext*, const CRect&)>& draw);
+    /// Copies what changed from the back buffer to the window.
+    void show();
+};
+
+class Frame : public IPlatformFrame, private IEventHandler {
+public:
+    /// Opens the window in `parent`; null when the display or the run loop is unavailable.
+    static std::unique_ptr<Frame> create(IPlatformFrameCallback* callback, const CRect& size,
+                                         xcb_window_t parent, const SharedPointer<IRunLoop>& runLoop);
+    ~Frame() override;
+
+    void invalidRect(const CRect& rect) override;
+    std::unique_ptr<IPlatformPopup> openPopup(const CRect& anchor, const CPoint& size,
+                                              IPlatformPopupCallback* callback) override;
+
+    /// Paints every open frame; called after each timer tick.
+    static void paintAll();
+
+    xcb_connection_t* connection() const { return conn; }
+    void popupClosed(Popup* p);
+
+private:
+    Frame() = default;
+    void onEvent() override;
+    void handleEvent(xcb_generic_event_t* event);
+    void paint();
+    void sync();
+
+    IPlatformFrameCallback* callback = nullptr;
+    SharedPointer<IRunLoop> runLoop;
+    xcb_connection_t* conn = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_visualtype_t* visual = nullptr;
+    xcb_key_symbols_t* keySymbols = nullptr;
+    cairo_device_t* device = nullptr;  ///< cairo's state for the connection
+    BufferedWindow view;
+    Popup* popup = nullptr;
+    bool registered = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+}  // namespace X11
+}  // namespace VSTGUI

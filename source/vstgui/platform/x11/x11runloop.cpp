@@ -1,0 +1,35 @@
+#include "vstgui/platform/x11/x11runloop.h"
+
+namespace VSTGUI {
+namespace X11 {
+
+namespace {
+
+struct Installed {
+    SharedPointer<IRunLoop> runLoop;
+    int count = 0;
+};
+
+// Function-local so that nothing is constructed before main.
+Installed& installed() {
+    static Installed i;
+    return i;
+}
+
+}  // namespace
+
+void RunLoop::init(const SharedPointer<IRunLoop>& runLoop) {
+    auto& i = installed();
+    if (i.count++ == 0) i.runLoop = runLoop;
+}
+
+void RunLoop::exit() {
+    auto& i = installed();
+    if (i.count == 0) return;
+    if (--i.count == 0) i.runLoop = nullptr;
+}
+
+SharedPointer<IRunLoop> RunLoop::get() { return installed().runLoop; }
+
+}  // namespace X11
+}  // namespace VSTGUI

@@ -1,0 +1,21 @@
+#pragma once
+// The whole toolkit: include this from editors.
+
+#include "vstgui/cbitmap.h"
+#include "vstgui/cbuttonstate.h"
+#include "vstgui/ccolor.h"
+#include "vstgui/cdrawcontext.h"
+#include "vstgui/cfont.h"
+#include "vstgui/cframe.h"
+#include "vstgui/cgeometry.h"
+#include "vstgui/controls/ccheckbox.h"
+#include "vstgui/controls/ccontrol.h"
+#include "vstgui/controls/coptionmenu.h"
+#include "vstgui/controls/cslider.h"
+#include "vstgui/controls/ctextlabel.h"
+#include "vstgui/controls/icontrollistener.h"
+#include "vstgui/cview.h"
+#include "vstgui/cviewcontainer.h"
+#include "vstgui/cvstguitimer.h"
+#include "vstgui/platform/iplatform.h"
+#include "vstgui/vstguieditorinterface.h"

@@ -77,6 +77,6 @@ if(SOLENNE_BUILD_TESTS)
   )
   target_link_libraries(gui_xvfb_tests PRIVATE vstgui_editor vsthost_gui GTest::gtest_main solenne_warnings)
   set_target_properties(gui_xvfb_tests PROPERTIES
-    CROSSCOMPILING_EMULATOR "bash;${CMAKE_CURRENT_SOURCE_DIR}/tests/gui/run_with_xvfb.sh")
+    CROSSCOMPILING_EMULATOR "bash;${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_with_xvfb.sh")
   gtest_discover_tests(gui_xvfb_tests PROPERTIES TIMEOUT 60 LABELS xvfb)
 endif()

@@ -14,6 +14,7 @@ void addRenderCommand(CLI::App& app);
 void addIrCommand(CLI::App& app);
 void addPresetsCommand(CLI::App& app);
 void addDemoCommand(CLI::App& app);
+void addEditorCommand(CLI::App& app);
 
 /// Adds --plugin, --preset, --preset-file and --set to a command.
 void addSessionOptions(CLI::App& command, SessionOptions& options);

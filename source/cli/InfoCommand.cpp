@@ -1,6 +1,7 @@
 // `solenne info`: what a host sees when it scans the bundle.
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,18 @@ std::string jsonString(const std::string& text) {
 
 // The module-info file hosts read to list a module without loading it: the
 // factory record and the class records, taken from the loaded module itself.
+// The snapshot pictures the bundle carries for a class, as module-info entries.
+std::string snapshotsOf(const vsthost::Module& module, const std::string& classId) {
+    // The module file lives in <bundle>/Contents/x86_64-linux/.
+    std::string resources = module.libraryPath();
+    for (int up = 0; up < 2; ++up) resources = resources.substr(0, resources.find_last_of('/'));
+    resources += "/Resources/";
+    const std::string path = "Snapshots/" + classId + "_snapshot.png";
+    if (!std::ifstream(resources + path).good()) return std::string();
+    return "\n        {\n          \"Scale Factor\": 1.0,\n          \"Path\": " + jsonString(path) +
+           "\n        }\n      ";
+}
+
 std::string moduleInfoJson(const vsthost::Module& module) {
     const vsthost::FactoryRecord factory = module.factoryRecord();
     const auto classes = module.classes();
@@ -82,7 +95,7 @@ std::string moduleInfoJson(const vsthost::Module& module) {
         json += "      \"Sub Categories\": [" + subCategories + "],\n";
         json += "      \"Class Flags\": " + std::to_string(c.classFlags) + ",\n";
         json += "      \"Cardinality\": " + std::to_string(c.cardinality) + ",\n";
-        json += "      \"Snapshots\": []\n    }";
+        json += "      \"Snapshots\": [" + snapshotsOf(module, c.id) + "]\n    }";
     }
     json += "\n  ]\n}\n";
     return json;

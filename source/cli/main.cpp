@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     solenne_cli::addIrCommand(app);
     solenne_cli::addPresetsCommand(app);
     solenne_cli::addDemoCommand(app);
+    solenne_cli::addEditorCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

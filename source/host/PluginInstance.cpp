@@ -40,7 +40,7 @@ std::unique_ptr<ProcessorInstance> ProcessorInstance::create(const Module& modul
         error = "the component is not an audio processor";
         return nullptr;
     }
-    instance->context_ = owned(new HostContext());
+    instance->context_ = std::make_unique<HostContext>();
     if (instance->component_->initialize(instance->context_.get()) != kResultOk) {
         error = "the processor's initialize failed";
         instance->processor_ = nullptr;
@@ -104,7 +104,7 @@ std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& mod
         error = "the factory created no controller for that class";
         return nullptr;
     }
-    instance->context_ = owned(new HostContext());
+    instance->context_ = std::make_unique<HostContext>();
     if (instance->controller_->initialize(instance->context_.get()) != kResultOk) {
         error = "the controller's initialize failed";
         instance->controller_ = nullptr;

@@ -54,7 +54,7 @@ public:
 private:
     ProcessorInstance() = default;
 
-    Steinberg::IPtr<HostContext> context_;
+    std::unique_ptr<HostContext> context_;  ///< its reference counting never deletes: owned here
     Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
     bool active_ = false;
@@ -94,7 +94,7 @@ public:
 private:
     ControllerInstance() = default;
 
-    Steinberg::IPtr<HostContext> context_;
+    std::unique_ptr<HostContext> context_;  ///< its reference counting never deletes: owned here
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> units_;
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "solenne/SolenneEditor.h"
 #include "solenne/SolenneParams.h"
 
 using namespace Steinberg;
@@ -13,8 +14,10 @@ SolenneController::SolenneController() : QrEditController(getParamDescriptors(),
 
 SolenneController::~SolenneController() = default;
 
-// The editor arrives with the toolkit; until then the controller offers no view.
-IPlugView* SolenneController::createEditor() { return nullptr; }
+IPlugView* SolenneController::createEditor() {
+    auto* editor = new (std::nothrow) SolenneEditor(this);
+    return editor;
+}
 
 const std::vector<FactoryPreset>* SolenneController::getFactoryPresets() { return &getFactoryPresetList(); }
 

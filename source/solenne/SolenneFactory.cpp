@@ -9,14 +9,22 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "sdk/moduleentry.h"
 #include "sdk/pluginfactory.h"
+#include "vstgui/cfont.h"
 
 using namespace Steinberg;
 
 namespace Steinberg {
 
-// Module start-up and shutdown: nothing to start yet; the editor library will hook in here.
-bool InitModule() { return true; }
-bool DeinitModule() { return true; }
+// Module start-up and shutdown: the editor library and its shared fonts.
+bool InitModule() {
+    VSTGUI::init(getModuleHandle());
+    return true;
+}
+
+bool DeinitModule() {
+    VSTGUI::exit();
+    return true;
+}
 
 }  // namespace Steinberg
 

@@ -50,7 +50,7 @@ TEST(ProcessorRealtime, CallersFloatingPointModeIsRestored) {
 
 // Loads on the control thread while the audio thread processes: the values are
 // atomics and nothing locks; ThreadSanitizer builds check this for races.
-TEST(ProcessorRealtime, StateLoadsWhileProcessingAreSafe) {
+TEST(ProcessorRealtime, StateLoadsConcurrentWithProcessingAreSafe) {
     auto p = makeProcessor(48000, 256);
     const auto a = makeState(2, 10, {10, 20, 500, 0.5, 20, 80, 1, 2, -3, 3});
     const auto b = makeState(2, 10, {900, 90, 15000, 12, 80, 20, 8, 9, 3, -3});

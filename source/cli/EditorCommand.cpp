@@ -1,0 +1,61 @@
+// `solenne editor [--snapshot OUT.png]`: the plug-in's editor in a window of
+// our own host, or a picture of it showing the given settings.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "Commands.h"
+#include "host/HostWindow.h"
+#include "pluginterfaces/gui/iplugview.h"
+
+using namespace Steinberg;
+
+namespace solenne_cli {
+namespace {
+
+struct EditorOptions {
+    SessionOptions session;
+    std::string snapshot;
+};
+
+void runEditor(const EditorOptions& options) {
+    std::string error;
+    auto session = PluginSession::open(options.session, error);
+    if (!session) fail(error);
+    auto window = vsthost::HostWindow::create(error);
+    if (!window) fail("cannot open a window: " + error + " (set DISPLAY, or run under xvfb-run for --snapshot)");
+    IPtr<IPlugView> view = owned(session->controller().controller()->createView("editor"));
+    if (!view) fail("the plug-in offers no editor");
+    if (!window->attach(view.get(), error)) fail("cannot show the editor: " + error);
+
+    if (options.snapshot.empty()) {
+        std::printf("Solenne editor: %s. Close the window to quit.\n", session->description().c_str());
+        while (!window->isClosed()) window->runFor(std::chrono::milliseconds(500));
+        window->detach();
+        return;
+    }
+    window->runFor(std::chrono::milliseconds(400));  // first paint and a few refreshes
+    const vsthost::WindowImage image = window->capture();
+    window->detach();
+    const std::string temporary = options.snapshot + ".part-" + std::to_string(getpid());
+    if (!image.writePNG(temporary) || std::rename(temporary.c_str(), options.snapshot.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        fail("cannot write '" + options.snapshot + "'");
+    }
+}
+
+}  // namespace
+
+void addEditorCommand(CLI::App& app) {
+    auto options = std::make_shared<EditorOptions>();
+    CLI::App* cmd = app.add_subcommand("editor", "Open the plug-in's editor in a window, or write a picture of it.");
+    cmd->add_option("--snapshot", options->snapshot, "Write a PNG picture of the editor instead of showing it")
+        ->option_text("OUT.png");
+    addSessionOptions(*cmd, options->session);
+    cmd->callback([options]() { runEditor(*options); });
+}
+
+}  // namespace solenne_cli

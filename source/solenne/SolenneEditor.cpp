@@ -1,0 +1,107 @@
+#include "SolenneEditor.h"
+
+#include "framework/EditorPalette.h"
+#include "framework/QrEditController.h"
+#include "solenne/SolenneImages.h"
+#include "solenne/SolenneParams.h"
+#include "vstgui/cfont.h"
+#include "vstgui/cviewcontainer.h"
+
+using namespace VSTGUI;
+
+namespace quorelle {
+namespace solenne {
+namespace {
+
+// The six continuous parameters, one row each; the units line up after the spaces.
+struct Row {
+    int32_t id;
+    const char* label;
+};
+const Row kRows[6] = {
+    {kPreDelay, "PreDelay    ms"},   {kDiffusion, "Diffusion    %"}, {kBrightness, "Brightness  Hz"},
+    {kReverbTime, "ReverbTime  s"}, {kEarlyLate, "Early/Late   %"}, {kMasterMix, "MasterMix   %"},
+};
+
+const char* const kAxisNames[6] = {"PreDelay", "Diffusion", "Brightness", "ReverbTime", "Early/Late", "MasterMix"};
+
+}  // namespace
+
+SolenneEditor::SolenneEditor(QrEditController* controller)
+    : QrLayoutEditor(controller), xAxisParam(kMasterMix), yAxisParam(kReverbTime) {}
+
+SolenneEditor::~SolenneEditor() = default;
+
+const ImageResource* SolenneEditor::getImageTable() { return kSolenneImages; }
+
+void SolenneEditor::getLayout(EditorLayout& layout) {
+    layout.width = 338;
+    layout.height = 298;
+    layout.addImage("solenne_101", 8, 2, 81, 36);
+    for (int k = 0; k < 6; ++k) {
+        const double y = 41 + 17 * k;
+        layout.addLabel(8, y, 60, 15, kRows[k].label, 0)
+            .addHSlider(kRows[k].id, 95, y, 166, 15)
+            .addValueDisplay(kRows[k].id, 263, y, 56, 15);
+    }
+    const ParamDescriptor& room = getParamDescriptors()[kRoomSize];
+    const ParamDescriptor& spread = getParamDescriptors()[kErSpread];
+    layout.addLabel(95, 7, 85, 10, "Room Size:", 0)
+        .addOptionMenu(kRoomSize, 180, 4, 96, 15, room.listStrings, room.listCount)
+        .addLabel(95, 22, 130, 10, "Early Reflection Spread:", 0)
+        .addOptionMenu(kErSpread, 180, 21, 96, 15, spread.listStrings, spread.listCount)
+        .addVSlider(kOutputLevelL, 8, 162, 27, 111)
+        .addVSlider(kOutputLevelR, 46, 162, 27, 111)
+        .addLabel(10, 273, 60, 10, "Output Level", 0);
+}
+
+void SolenneEditor::createViews(CViewContainer* frame) {
+    QrLayoutEditor::createViews(frame);
+
+    makeLabel(frame, toPixelRect(83, 148, 10, 12), "X", 0)->setFontColor(kColorAccent);
+    COptionMenu* xMenu = makeOptionMenu(frame, kXAxisMenuTag, toPixelRect(95, 148, 96, 15), kAxisNames, 6, false);
+    makeLabel(frame, toPixelRect(208, 148, 10, 12), "Y", 0)->setFontColor(kColorAccent);
+    COptionMenu* yMenu = makeOptionMenu(frame, kYAxisMenuTag, toPixelRect(220, 148, 96, 15), kAxisNames, 6, false);
+    xMenu->setValue(static_cast<float>(xAxisParam));
+    xMenu->setCurrent(xAxisParam, true);
+    yMenu->setValue(static_cast<float>(yAxisParam));
+    yMenu->setCurrent(yAxisParam, true);
+
+    linkCheckBox = new CCheckBox(toPixelRect(68, 274, 60, 10), this, kLinkTag, "Lock", nullptr, 0);
+    linkCheckBox->setValue(outputsLinked ? 1.0f : 0.0f);
+    linkCheckBox->setFontColor(kColorText);
+    linkCheckBox->setFont(kNormalFontSmall);
+    linkCheckBox->setTransparency(true);
+    frame->addView(linkCheckBox);
+
+    xyPad = new QrXYPad(toPixelRect(78, 161, 253, 134), this);
+    xyPad->setParams(xAxisParam, yAxisParam);
+    frame->addView(xyPad);
+}
+
+void SolenneEditor::valueChanged(CControl* control) {
+    if (!control) return;
+    const int32_t tag = control->getTag();
+    if (tag == kXAxisMenuTag || tag == kYAxisMenuTag) {
+        const auto index = static_cast<int32_t>(control->getValue() + 0.5f);
+        (tag == kXAxisMenuTag ? xAxisParam : yAxisParam) = index;
+        if (xyPad) xyPad->setParams(xAxisParam, yAxisParam);
+        return;
+    }
+    if (tag == kLinkTag) {
+        outputsLinked = control->getValue() >= 0.5f;
+        return;
+    }
+    if (outputsLinked && (tag == kOutputLevelL || tag == kOutputLevelR) && editController) {
+        const double v = control->getValueNormalized();
+        const auto partner = static_cast<Steinberg::Vst::ParamID>(tag == kOutputLevelL ? kOutputLevelR : kOutputLevelL);
+        editController->beginEdit(partner);
+        static_cast<Steinberg::Vst::IEditController*>(editController)->setParamNormalized(partner, v);
+        editController->performEdit(partner, v);
+        editController->endEdit(partner);
+    }
+    QrLayoutEditor::valueChanged(control);
+}
+
+}  // namespace solenne
+}  // namespace quorelle

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX_BIN ?= $(HOME)/.local/bin
 VST3_DIR ?= $(HOME)/.vst3
 
-.PHONY: all setup configure build demo install test test-release test-asan test-tsan bench clean
+.PHONY: all setup configure build demo install test test-release test-asan test-tsan test-fuzz bench clean
 
 all: build
 
@@ -32,8 +32,9 @@ demo: install
 	@$(BUILD_DIR)/solenne demo demo-out
 
 # Every test in the Release build, again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the concurrency tests under ThreadSanitizer.
-test: test-release test-asan test-tsan
+# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer, and
+# each fuzz target for a bounded time.
+test: test-release test-asan test-tsan test-fuzz
 
 test-release: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -54,6 +55,14 @@ test-tsan: setup
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+FUZZ_SECONDS ?= 60
+
+test-fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLENNE_FUZZ=ON \
+		-DSOLENNE_BUILD_TESTS=OFF -DSOLENNE_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target solenne_fuzzers
+	@$(SANITIZER_ENV) bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	@rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cmath>
 
+#include "framework/QrDspEngine.h"
 #include "framework/StateStream.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -47,7 +48,7 @@ tresult PLUGIN_API QrAudioEffect::canProcessSampleSize(int32 symbolicSampleSize)
 }
 
 tresult PLUGIN_API QrAudioEffect::setupProcessing(ProcessSetup& setup) {
-    sampleRate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
+    sampleRate = usableSampleRate(setup.sampleRate);
     maxBlockSize = setup.maxSamplesPerBlock;
     return AudioEffect::setupProcessing(setup);
 }

@@ -7,6 +7,18 @@
 
 namespace quorelle {
 
+/// Sample rates an engine runs at. Outside this range (or not a number) the
+/// rate is taken as kFallbackSampleRate: a denormal, infinite or absurd rate
+/// would otherwise give no usable delay memory or non-finite coefficients.
+constexpr double kMinSampleRate = 1.0;
+constexpr double kMaxSampleRate = 1536000.0;
+constexpr double kFallbackSampleRate = 44100.0;
+
+/// `rate` when it lies in [kMinSampleRate, kMaxSampleRate], else the fallback.
+inline double usableSampleRate(double rate) {
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate ? rate : kFallbackSampleRate;
+}
+
 /// A stereo engine working on plain parameter values and 32-bit float
 /// channel arrays. The caller never runs two operations at the same time.
 class QrDspEngine {

@@ -59,6 +59,11 @@ tresult PLUGIN_API QrEditController::initialize(FUnknown* context) {
     return kResultOk;
 }
 
+tresult PLUGIN_API QrEditController::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    if (paramIndex < 0 || paramIndex >= getParameterCount()) return kInvalidArgument;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
 IPlugView* PLUGIN_API QrEditController::createView(FIDString name) {
     if (name && std::strcmp(name, ViewType::kEditor) == 0) return createEditor();
     return nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -39,7 +40,8 @@ public:
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override {
         const Steinberg::tresult verdict = QrAudioEffect::setupProcessing(setup);
         engine.prepare(sampleRate, maxBlockSize);
-        reserveScratch(maxBlockSize);
+        // Announced sizes beyond this are grown to on demand, not reserved up front.
+        reserveScratch(std::min(maxBlockSize, kMaxReservedBlock));
         isPrepared = true;
         return verdict;
     }
@@ -99,8 +101,9 @@ private:
         double* outL = channel(out.channelBuffers64, out.numChannels, 0);
         double* outR = out.numChannels >= 2 ? channel(out.channelBuffers64, out.numChannels, 1) : nullptr;
         if (!inL || !inR || !outL || (out.numChannels >= 2 && !outR)) return;
-        // A host that sends more than it announced costs one allocation here.
-        if (static_cast<size_t>(n) > scratch_[0].size()) reserveScratch(n);
+        // A host that sends more than it announced costs one allocation here;
+        // when even that fails the block stays unprocessed rather than throwing.
+        if (static_cast<size_t>(n) > scratch_[0].size() && !reserveScratch(n)) return;
         float* s[4] = {scratch_[0].data(), scratch_[1].data(), scratch_[2].data(), scratch_[3].data()};
         for (int32_t i = 0; i < n; ++i) {
             s[0][i] = static_cast<float>(inL[i]);
@@ -112,12 +115,19 @@ private:
             for (int32_t i = 0; i < n; ++i) outR[i] = static_cast<double>(s[3][i]);
     }
 
-    void reserveScratch(int32_t frames) {
+    bool reserveScratch(int32_t frames) {
         const size_t size = static_cast<size_t>(std::max(frames, 0));
-        for (auto& buffer : scratch_)
-            if (buffer.size() < size) buffer.assign(size, 0.0f);
+        try {
+            for (auto& buffer : scratch_)
+                if (buffer.size() < size) buffer.assign(size, 0.0f);
+        } catch (const std::bad_alloc&) {
+            for (auto& buffer : scratch_) std::vector<float>().swap(buffer);
+            return false;
+        }
+        return true;
     }
 
+    static constexpr int32_t kMaxReservedBlock = 1 << 16;
     std::vector<float> scratch_[4];
     std::atomic<bool> active_{false};
 };

@@ -121,6 +121,13 @@ void HostWindow::detach() {
     view->setFrame(nullptr);
 }
 
+void HostWindow::destroyWindow() {
+    if (!window_) return;
+    xcb_destroy_window(conn_, window_);
+    window_ = 0;
+    sync();
+}
+
 void HostWindow::resizeWindow(int width, int height) {
     width_ = width;
     height_ = height;

@@ -45,6 +45,10 @@ public:
     bool attach(Steinberg::IPlugView* view, std::string& error);
     /// Removes the attached view (removed(), then setFrame(nullptr)).
     void detach();
+    /// Destroys the X window (and the view's windows inside it) while the view
+    /// stays attached, as hosts do that tear their window down before they
+    /// remove the view. Only detach() and destruction make sense afterwards.
+    void destroyWindow();
     Steinberg::IPlugView* view() const { return view_.get(); }
 
     uint32_t windowId() const { return window_; }

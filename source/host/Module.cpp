@@ -58,7 +58,10 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string& error
     if (!resolveLibrary(path, library, error)) return nullptr;
 
     dlerror();
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept in memory after dlclose, as most hosts keep modules: the libraries it
+    // pulled in (fonts, text layout) hold process-lifetime caches that would
+    // otherwise dangle, and leak checkers could not tell them from real leaks.
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         const char* why = dlerror();
         error = why ? why : "cannot load the library";

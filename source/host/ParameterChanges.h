@@ -12,7 +12,7 @@
 
 namespace vsthost {
 
-class ParamValueQueue : public Steinberg::Vst::IParamValueQueue {
+class ParamValueQueue final : public Steinberg::Vst::IParamValueQueue {
 public:
     explicit ParamValueQueue(Steinberg::Vst::ParamID id = 0) : id_(id) {}
 
@@ -44,7 +44,7 @@ private:
     std::vector<Point> points_;
 };
 
-class ParameterChanges : public Steinberg::Vst::IParameterChanges {
+class ParameterChanges final : public Steinberg::Vst::IParameterChanges {
 public:
     /// Removes every queue (their memory is kept for reuse).
     void clear() { used_ = 0; }

@@ -83,8 +83,7 @@ LineLengths roomNominalLengths(int32_t room) {
 }
 
 void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
-    // Also catches NaN, which fails every comparison.
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : kReferenceRate;
+    sampleRate = usableSampleRate(newSampleRate);
     const double ratio = sampleRate / kReferenceRate;
     maxPreDelay = truncate(sampleRate) + 2;
 

@@ -13,9 +13,10 @@ public:
     SolenneProcessor();
     ~SolenneProcessor() override;
 
-    /// The reverb's tail: pre-delay plus twice the reverb time (the late sound
-    /// has then fallen about 120 dB), so hosts neither cut it off on silent
-    /// input nor end an offline render too early.
+    /// The reverb's tail: pre-delay, the diffuser and the room's longest line,
+    /// plus twice the reverb time (the late sound has then fallen about
+    /// 120 dB), so hosts neither cut it off on silent input nor end an offline
+    /// render too early.
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
     /// The factory's creation function: a new processor as IAudioProcessor, or null.

@@ -154,9 +154,10 @@ TEST_F(CliFiles, RenderEqualsTheHostLibraryDrivingThePlugInBlockByBlock) {
 TEST_F(CliFiles, AutomaticTailIsThePlugInsReport) {
     const std::string out = dir + "/out.wav";
     ASSERT_EQ(render(stereo, out, "--preset 'drum room'").exitCode, 0);
-    // Drum Room: 10 ms pre-delay and 0.9 s reverb time (one sample either way:
-    // the preset's value reaches the processor as a normalized value).
-    const double expectedTail = std::ceil(44100 * (0.010 + 2 * 0.9));
+    // Drum Room: 10 ms pre-delay, 0.9 s reverb time, "Small Room" (longest
+    // line 6084) after the diffuser's 2338 samples; one sample either way: the
+    // preset's value reaches the processor as a normalized value.
+    const double expectedTail = std::ceil(44100 * (0.010 + 2 * 0.9)) + 2338 + 6084;
     EXPECT_NEAR(static_cast<double>(readWav(out)[0].size()), 6000 + expectedTail, 1.0);
     ASSERT_EQ(render(stereo, out, "--tail 0").exitCode, 0);
     EXPECT_EQ(readWav(out)[0].size(), 6000u);
@@ -200,6 +201,16 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
     std::ofstream(garbage) << "this is not audio";
     const std::string surround = dir + "/surround.wav";
     writeWav(surround, noise(3, 100, 3), 44100);
+    const std::string empty = dir + "/empty.wav";
+    std::ofstream(empty).close();
+    const std::string headerOnly = dir + "/header-only.wav";
+    {
+        std::ifstream in(stereo, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(headerOnly, std::ios::binary) << bytes.substr(0, 20);
+    }
+    const std::string tooFast = dir + "/too-fast.wav";
+    writeWav(tooFast, noise(2, 100, 4), 10000000);
     struct Case {
         const char* what;
         std::string args;
@@ -211,6 +222,9 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
         {"missing input", "render '" + dir + "/none.wav' '" + out + "'", out, "none.wav"},
         {"unreadable input", "render '" + garbage + "' '" + out + "'", out, "garbage.wav"},
         {"three channels", "render '" + surround + "' '" + out + "'", out, "3 channels"},
+        {"zero-length file", "render '" + empty + "' '" + out + "'", out, "empty.wav"},
+        {"file cut inside its header", "render '" + headerOnly + "' '" + out + "'", out, "header-only.wav"},
+        {"huge sample rate", "render '" + tooFast + "' '" + out + "'", out, "sample rate"},
         {"unsupported output", "render '" + stereo + "' '" + dir + "/out.mp9'", dir + "/out.mp9", ".mp9"},
         {"unknown preset", "render '" + stereo + "' '" + out + "' --preset 'Warm Halls'", out, "Warm Hall"},
         {"unknown parameter", "render '" + stereo + "' '" + out + "' --set Loudness=3", out, "ReverbTime"},
@@ -244,6 +258,27 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
     }
 }
 
+// A file that holds fewer frames than its header announces renders what is
+// there; a file without frames gives just the tail.
+TEST_F(CliFiles, ShortAndEmptyAudioStillRender) {
+    const std::string cut = dir + "/cut.wav", silent = dir + "/silent.wav", out = dir + "/out.wav";
+    {
+        std::ifstream in(stereo, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    writeWav(silent, Channels(2, std::vector<float>()), 44100);
+    for (const std::string& in : {cut, silent}) {
+        const CliResult r = render(in, out, "--tail 0.1");
+        ASSERT_EQ(r.exitCode, 0) << in << ": " << r.err;
+        const Channels got = readWav(out);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_GE(got[0].size(), 4410u) << in;
+        EXPECT_LE(got[0].size(), 6000u / 2 + 4410u) << in;
+        for (float x : got[0]) ASSERT_TRUE(std::isfinite(x));
+    }
+}
+
 TEST_F(CliFiles, ImpulseResponseWithItsPicture) {
     const std::string wav = dir + "/ir.wav", png = dir + "/ir.png";
     const CliResult r = runCli("ir '" + wav + "' --png '" + png + "' --preset 'Drum Room' --rate 48000" + plugin());
@@ -252,7 +287,8 @@ TEST_F(CliFiles, ImpulseResponseWithItsPicture) {
     const Channels ir = readWav(wav, &rate);
     ASSERT_EQ(ir.size(), 2u);
     EXPECT_EQ(rate, 48000);
-    EXPECT_NEAR(static_cast<double>(ir[0].size()), std::ceil(48000 * (0.010 + 1.8)), 1.0);
+    EXPECT_NEAR(static_cast<double>(ir[0].size()),
+                std::ceil(48000 * (0.010 + 1.8)) + std::ceil((2338 + 6084) * 48000 / 44100.0), 1.0);
     std::ifstream file(png, std::ios::binary);
     unsigned char header[24] = {};
     file.read(reinterpret_cast<char*>(header), sizeof header);

@@ -241,4 +241,19 @@ TEST_F(SolenneEditor, ClosingAndOpeningAgainGivesAFreshEditorAndASecondOpenIsRef
     }
 }
 
+// Hosts open and close editors often, and some destroy their window before
+// they remove the view; neither may crash or leak (the sanitizer build checks).
+TEST_F(SolenneEditor, SurvivesManyOpeningsAndAHostWindowDestroyedFirst) {
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(openEditor()) << "round " << round;
+        closeEditor();
+    }
+    ASSERT_TRUE(openEditor());
+    window->destroyWindow();
+    run(200);
+    closeEditor();
+    EXPECT_EQ(window->eventHandlerCount(), 0u);
+    EXPECT_EQ(window->timerCount(), 0u);
+}
+
 }  // namespace

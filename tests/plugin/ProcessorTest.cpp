@@ -96,25 +96,46 @@ TEST(Processor, Processes32And64BitSamplesOnly) {
     EXPECT_EQ(p->setup(48000, 512, kSample64), kResultOk);
 }
 
+// Pre-delay plus twice the reverb time, plus the path through the diffuser
+// (2338 samples at 44.1 kHz) and the room's longest line, at the set-up's rate.
+uint32 expectedTail(double rate, double preDelaySeconds, double reverbTime, int longestLine) {
+    return static_cast<uint32>(std::ceil(rate * (preDelaySeconds + 2 * reverbTime)) +
+                               std::ceil((2338.0 + longestLine) * rate / 44100.0));
+}
+
 // The tail follows the set-up's sample rate, which makes it visible from outside.
-TEST(Processor, TailIsPreDelayPlusTwiceTheReverbTimeAtTheSetUpRate) {
+TEST(Processor, TailCoversPreDelayThePathThroughTheRoomAndTwiceTheReverbTime) {
     auto p = makeProcessor(0);
-    const auto tailAt = [](double rate) { return static_cast<uint32>(std::ceil(rate * (0.025 + 2 * 9.7))); };
-    EXPECT_EQ(p->processor()->getTailSamples(), tailAt(44100)) << "before any set-up";
-    ASSERT_EQ(p->setup(48000, 512), kResultOk);
-    EXPECT_EQ(p->processor()->getTailSamples(), tailAt(48000));
-    ASSERT_EQ(p->setup(0, 512), kResultOk);
-    EXPECT_EQ(p->processor()->getTailSamples(), tailAt(44100)) << "rate 0 stands for 44100";
-    ASSERT_EQ(p->setup(-96000, 512), kResultOk);
-    EXPECT_EQ(p->processor()->getTailSamples(), tailAt(44100));
+    const int largest = 14011;  // the default room, "Large Cathedral"
+    struct Case {
+        const char* what;
+        double setUpRate;
+        double rate;
+    };
+    const Case cases[] = {
+        {"48 kHz", 48000, 48000},
+        {"rate 0 stands for 44100", 0, 44100},
+        {"negative rate", -96000, 44100},
+        {"not a number", std::nan(""), 44100},
+        {"infinite", INFINITY, 44100},
+        {"denormal", 5e-324, 44100},
+        {"absurdly high", 1e12, 44100},
+        {"192 kHz", 192000, 192000},
+    };
+    EXPECT_EQ(p->processor()->getTailSamples(), expectedTail(44100, 0.025, 9.7, largest)) << "before any set-up";
+    for (const Case& c : cases) {
+        ASSERT_EQ(p->setup(c.setUpRate, 512), kResultOk) << c.what;
+        EXPECT_EQ(p->processor()->getTailSamples(), expectedTail(c.rate, 0.025, 9.7, largest)) << c.what;
+    }
 
     // Out-of-range state values are clamped when loaded; the tail uses the clamped values.
     ASSERT_EQ(p->setup(48000, 512), kResultOk);
     auto values = defaultValues();
-    values[0] = 1000;
-    values[3] = 0.1;
+    values[0] = 5000;
+    values[3] = 0.01;
+    values[6] = 0;  // "Small Closet": longest line 4817
     ASSERT_EQ(p->loadState(makeState(2, 10, values)), kResultOk);
-    EXPECT_EQ(p->processor()->getTailSamples(), static_cast<uint32>(std::ceil(48000 * (1.0 + 0.2))));
+    EXPECT_EQ(p->processor()->getTailSamples(), expectedTail(48000, 1.0, 0.1, 4817));
 }
 
 struct ChangeCase {

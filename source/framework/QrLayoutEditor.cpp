@@ -15,8 +15,11 @@ CHoriTxtAlign alignment(int32_t align) {
     return align == 1 ? kCenterText : align == 2 ? kRightText : kLeftText;
 }
 
+}  // namespace
+
+// Every slider: 0 to 1 (the parameter's normalized value), frame, track and value bar.
 template <typename Slider>
-Slider* styleSlider(Slider* slider) {
+Slider* QrLayoutEditor::addBoundSlider(CViewContainer* container, Slider* slider) {
     slider->setMin(0.0f);
     slider->setMax(1.0f);
     slider->setDrawStyle(CSlider::kDrawFrame | CSlider::kDrawBack | CSlider::kDrawValue);
@@ -24,10 +27,10 @@ Slider* styleSlider(Slider* slider) {
     slider->setFrameColor(kColorSliderFrame);
     slider->setBackColor(kColorSliderBack);
     slider->setValueColor(kColorAccent);
+    container->addView(slider);
+    boundControls.push_back(slider);
     return slider;
 }
-
-}  // namespace
 
 const ImageResource* QrLayoutEditor::getImageTable() { return nullptr; }
 
@@ -70,19 +73,13 @@ CTextLabel* QrLayoutEditor::makeLabel(CViewContainer* container, const CRect& re
 }
 
 CHorizontalSlider* QrLayoutEditor::makeHSlider(CViewContainer* container, int32_t paramId, const CRect& rect) {
-    auto* slider = styleSlider(new CHorizontalSlider(rect, this, paramId, 0, static_cast<int32_t>(rect.getWidth()),
-                                                     nullptr, nullptr, CPoint(0, 0), kLeft));
-    container->addView(slider);
-    boundControls.push_back(slider);
-    return slider;
+    return addBoundSlider(container, new CHorizontalSlider(rect, this, paramId, 0, static_cast<int32_t>(rect.getWidth()),
+                                                           nullptr, nullptr, CPoint(0, 0), kLeft));
 }
 
 CVerticalSlider* QrLayoutEditor::makeVSlider(CViewContainer* container, int32_t paramId, const CRect& rect) {
-    auto* slider = styleSlider(new CVerticalSlider(rect, this, paramId, 0, static_cast<int32_t>(rect.getHeight()),
-                                                   nullptr, nullptr, CPoint(0, 0), kBottom));
-    container->addView(slider);
-    boundControls.push_back(slider);
-    return slider;
+    return addBoundSlider(container, new CVerticalSlider(rect, this, paramId, 0, static_cast<int32_t>(rect.getHeight()),
+                                                         nullptr, nullptr, CPoint(0, 0), kBottom));
 }
 
 CTextLabel* QrLayoutEditor::makeValueDisplay(CViewContainer* container, int32_t paramId, const CRect& rect) {

@@ -39,6 +39,10 @@ public:
                                         int32_t listCount, bool registerControl);
     void makeImageView(VSTGUI::CViewContainer* container, const ImageResource* table, const std::string& name,
                        const VSTGUI::CRect& rect);
+
+private:
+    template <typename Slider>
+    Slider* addBoundSlider(VSTGUI::CViewContainer* container, Slider* slider);
 };
 
 }  // namespace quorelle

@@ -1,9 +1,9 @@
 // `solenne demo [DIR]`: a dry demo through three contrasting presets, with
 // their impulse-response pictures and a table of what was measured.
 
-#include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,9 +36,9 @@ const DemoPreset kDemoPresets[] = {
 double toDb(float level) { return level > 0.0f ? 20.0 * std::log10(level) : -INFINITY; }
 
 void runDemo(const DemoOptions& options) {
-    struct stat st {};
-    if (stat(options.dir.c_str(), &st) != 0 && mkdir(options.dir.c_str(), 0755) != 0)
-        fail("cannot create '" + options.dir + "': " + std::strerror(errno));
+    std::error_code created;
+    std::filesystem::create_directories(options.dir, created);
+    if (created) fail("cannot create '" + options.dir + "': " + created.message());
     constexpr double kRate = 48000.0;
     std::string error;
     const Audio dry = makeDemoSignal(kRate);

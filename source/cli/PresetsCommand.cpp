@@ -1,9 +1,9 @@
 // `solenne presets --export DIR`: the factory presets as .vstpreset files.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -53,9 +53,9 @@ bool writePreset(PluginSession& session, const FUID& processorClass, const std::
 
 void runPresets(const PresetsOptions& options) {
     if (options.exportDir.empty()) fail("say where to write the presets: presets --export DIR");
-    struct stat st {};
-    if (stat(options.exportDir.c_str(), &st) != 0 && mkdir(options.exportDir.c_str(), 0755) != 0)
-        fail("cannot create '" + options.exportDir + "': " + std::strerror(errno));
+    std::error_code created;
+    std::filesystem::create_directories(options.exportDir, created);
+    if (created) fail("cannot create '" + options.exportDir + "': " + created.message());
 
     SessionOptions base;
     base.plugin = options.plugin;

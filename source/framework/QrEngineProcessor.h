@@ -65,10 +65,9 @@ public:
 
     /// Hands every parameter's plain value to the engine, in table order.
     void pushAllParameters() {
-        for (int32_t i = 0; i < paramRegistry.size(); ++i) {
-            const uint32_t id = paramRegistry.at(i).id;
-            engine.setParameter(id, getPlainValue(id));
-        }
+        // By table index: the values are stored in table order, so no id lookups per block.
+        for (int32_t i = 0; i < paramRegistry.size(); ++i)
+            engine.setParameter(paramRegistry.at(i).id, paramValues[i].load(std::memory_order_relaxed));
     }
 
 protected:

@@ -9,6 +9,7 @@ pkg_check_modules(SOLENNE_CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(SOLENNE_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 
 add_library(solenne_irpicture STATIC
+  ${SOLENNE_IRPICTURE_ROOT}/source/cli/AtomicFile.cpp
   ${SOLENNE_IRPICTURE_ROOT}/source/cli/IrPicture.cpp
   ${SOLENNE_IRPICTURE_ROOT}/source/cli/PlotCanvas.cpp
   ${SOLENNE_IRPICTURE_ROOT}/source/cli/Spectrogram.cpp

@@ -1,5 +1,7 @@
 #include "AudioFile.h"
 
+#include "AtomicFile.h"
+
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -78,44 +80,46 @@ bool isWritableFormat(const std::string& path, std::string& error) {
 }
 
 bool writeAudio(const std::string& path, const Audio& audio, std::string& error) {
-    if (!isWritableFormat(path, error)) return false;
+    if (!isWritableFormat(path, error)) {
+        error = "cannot write '" + path + "': " + error;
+        return false;
+    }
     if (audio.channels.empty()) {
-        error = "no audio to write";
+        error = "cannot write '" + path + "': no audio to write";
         return false;
     }
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(std::lround(audio.sampleRate));
-    info.channels = static_cast<int>(audio.channels.size());
-    info.format = formatFor(path);
-    const std::string temporary = path + ".part-" + std::to_string(getpid());
-    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
-    if (!file) {
-        error = sf_strerror(nullptr);
-        return false;
-    }
-    // Formats with integer samples clip rather than wrap around.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const auto channels = audio.channels.size();
-    const auto frames = static_cast<size_t>(audio.frames());
-    std::vector<float> chunk(4096 * channels);
-    bool ok = true;
-    for (size_t start = 0; start < frames && ok; start += 4096) {
-        const size_t n = std::min<size_t>(4096, frames - start);
-        for (size_t i = 0; i < n; ++i)
-            for (size_t c = 0; c < channels; ++c) chunk[i * channels + c] = audio.channels[c][start + i];
-        ok = sf_writef_float(file, chunk.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
-    }
-    if (!ok) error = sf_strerror(file);
-    if (sf_close(file) != 0 && ok) {
-        ok = false;
-        error = "cannot finish writing the file";
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return writeFileAtomically(
+        path,
+        [&](const std::string& temporary, std::string& reason) {
+            SF_INFO info{};
+            info.samplerate = static_cast<int>(std::lround(audio.sampleRate));
+            info.channels = static_cast<int>(audio.channels.size());
+            info.format = formatFor(path);
+            SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
+            if (!file) {
+                reason = sf_strerror(nullptr);
+                return false;
+            }
+            // Formats with integer samples clip rather than wrap around.
+            sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+            const auto channels = audio.channels.size();
+            const auto frames = static_cast<size_t>(audio.frames());
+            std::vector<float> chunk(4096 * channels);
+            bool ok = true;
+            for (size_t start = 0; start < frames && ok; start += 4096) {
+                const size_t n = std::min<size_t>(4096, frames - start);
+                for (size_t i = 0; i < n; ++i)
+                    for (size_t c = 0; c < channels; ++c) chunk[i * channels + c] = audio.channels[c][start + i];
+                ok = sf_writef_float(file, chunk.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
+            }
+            if (!ok) reason = sf_strerror(file);
+            if (sf_close(file) != 0 && ok) {
+                reason = "cannot finish writing the file";
+                ok = false;
+            }
+            return ok;
+        },
+        error);
 }
 
 float peakLevel(const Audio& audio) {

@@ -23,8 +23,8 @@ bool readAudio(const std::string& path, Audio& audio, std::string& error);
 bool isWritableFormat(const std::string& path, std::string& error);
 
 /// Writes `audio` to `path`: 32-bit float WAV, 24-bit FLAC or AIFF, or Ogg Vorbis by
-/// extension. Writes a temporary file beside `path` first and renames it, so a failure
-/// leaves no partial file and an existing `path` untouched.
+/// extension, through a temporary file (see writeFileAtomically). On failure
+/// `error` reads "cannot write 'PATH': REASON".
 bool writeAudio(const std::string& path, const Audio& audio, std::string& error);
 
 /// Peak absolute sample value over all channels.

@@ -43,7 +43,7 @@ void runDemo(const DemoOptions& options) {
     std::string error;
     const Audio dry = makeDemoSignal(kRate);
     const std::string dryPath = options.dir + "/dry.wav";
-    if (!writeAudio(dryPath, dry, error)) fail("cannot write '" + dryPath + "': " + error);
+    if (!writeAudio(dryPath, dry, error)) fail(error);
 
     std::printf("%-18s %9s %9s %11s  %s\n", "preset", "set time", "T30", "peak", "file");
     std::printf("%-18s %9s %9s %8.1f dB  %s\n", "(dry)", "-", "-", toDb(peakLevel(dry)), dryPath.c_str());
@@ -55,14 +55,14 @@ void runDemo(const DemoOptions& options) {
         if (!wet || !wet->start(kRate, 2, error)) fail(error);
         const Audio out = wet->render(dry, wet->tailSamples());
         const std::string wavPath = options.dir + "/" + demo.file + ".wav";
-        if (!writeAudio(wavPath, out, error)) fail("cannot write '" + wavPath + "': " + error);
+        if (!writeAudio(wavPath, out, error)) fail(error);
 
         auto probe = PluginSession::open(session, error);
         if (!probe || !probe->start(kRate, 2, error)) fail(error);
         const ImpulseResponse ir = renderImpulseResponse(*probe, kRate);
         const std::string pngPath = options.dir + "/" + demo.file + "-ir.png";
         if (!writeImpulsePicture(ir, "Solenne: " + probe->description() + "  (48000 Hz)", pngPath, error))
-            fail("cannot write '" + pngPath + "': " + error);
+            fail(error);
 
         char t30[16] = "-";
         if (ir.t30Seconds > 0.0) std::snprintf(t30, sizeof t30, "%.2f s", ir.t30Seconds);

@@ -1,12 +1,11 @@
 // `solenne editor [--snapshot OUT.png]`: the plug-in's editor in a window of
 // our own host, or a picture of it showing the given settings.
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
+#include "AtomicFile.h"
 #include "Commands.h"
 #include "host/HostWindow.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -40,11 +39,15 @@ void runEditor(const EditorOptions& options) {
     window->runFor(std::chrono::milliseconds(400));  // first paint and a few refreshes
     const vsthost::WindowImage image = window->capture();
     window->detach();
-    const std::string temporary = options.snapshot + ".part-" + std::to_string(getpid());
-    if (!image.writePNG(temporary) || std::rename(temporary.c_str(), options.snapshot.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        fail("cannot write '" + options.snapshot + "'");
-    }
+    const bool written = writeFileAtomically(
+        options.snapshot,
+        [&image](const std::string& temporary, std::string& reason) {
+            if (image.writePNG(temporary)) return true;
+            reason = "the picture could not be encoded";
+            return false;
+        },
+        error);
+    if (!written) fail(error);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // `solenne info`: what a host sees when it scans the bundle.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "AtomicFile.h"
 #include "Commands.h"
 #include "host/ComponentHandler.h"
 #include "host/Module.h"
@@ -158,13 +161,20 @@ int runInfo(const InfoOptions& options) {
             std::fputs(json.c_str(), stdout);
             return 0;
         }
-        const std::string temporary = options.output + ".part";
-        FILE* file = std::fopen(temporary.c_str(), "w");
-        const bool ok = file && std::fputs(json.c_str(), file) >= 0;
-        if (file && std::fclose(file) == 0 && ok && std::rename(temporary.c_str(), options.output.c_str()) == 0)
-            return 0;
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "solenne: cannot write '%s'\n", options.output.c_str());
+        const bool written = writeFileAtomically(
+            options.output,
+            [&json](const std::string& temporary, std::string& reason) {
+                FILE* file = std::fopen(temporary.c_str(), "w");
+                const bool ok = file && std::fputs(json.c_str(), file) >= 0;
+                if ((file && std::fclose(file) != 0) || !ok) {
+                    reason = std::strerror(errno);
+                    return false;
+                }
+                return true;
+            },
+            error);
+        if (written) return 0;
+        std::fprintf(stderr, "solenne: %s\n", error.c_str());
         return 1;
     }
     const vsthost::FactoryRecord factory = module->factoryRecord();

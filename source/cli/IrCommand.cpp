@@ -25,11 +25,11 @@ void runIr(const IrOptions& options) {
     if (!session->start(options.rate, 2, error)) fail(error);
     const auto frames = static_cast<int64_t>(options.seconds * options.rate);
     const ImpulseResponse ir = renderImpulseResponse(*session, options.rate, frames);
-    if (!writeAudio(options.output, ir.audio, error)) fail("cannot write '" + options.output + "': " + error);
+    if (!writeAudio(options.output, ir.audio, error)) fail(error);
     if (!options.png.empty()) {
         const std::string title = "Solenne: " + session->description() + "  (" +
                                   std::to_string(static_cast<int>(options.rate)) + " Hz)";
-        if (!writeImpulsePicture(ir, title, options.png, error)) fail("cannot write '" + options.png + "': " + error);
+        if (!writeImpulsePicture(ir, title, options.png, error)) fail(error);
     }
     char t30[32] = "not measurable";
     if (ir.t30Seconds > 0.0) std::snprintf(t30, sizeof t30, "%.2f s", ir.t30Seconds);

@@ -1,17 +1,15 @@
 #include "cli/IrPicture.h"
 
 #include <cairo.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "cli/AtomicFile.h"
 #include "cli/PlotCanvas.h"
 #include "cli/Spectrogram.h"
 
@@ -340,38 +338,6 @@ void drawPicture(cairo_t* cr, const IrPictureInput& input, const Channels& chann
     if (spectrum.columns > 0) drawSpectrogram(cr, kSpectrumPlot, kColourBar, spectrum, duration);
 }
 
-struct PngSink {
-    int fd = -1;
-    int error = 0;
-};
-
-cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned int length) {
-    auto* sink = static_cast<PngSink*>(closure);
-    while (length > 0) {
-        const ssize_t written = ::write(sink->fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            sink->error = errno;
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
-        data += written;
-        length -= static_cast<unsigned int>(written);
-    }
-    return CAIRO_STATUS_SUCCESS;
-}
-
-// A new file beside `path` (same folder, so the rename cannot cross file
-// systems), created with the usual permissions; -1 with errno on failure.
-int createTemporary(const std::string& path, std::string& temporary) {
-    static std::atomic<unsigned> serial{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 std::string failure(const std::string& path, const std::string& reason) {
     return "cannot write '" + path + "': " + reason;
 }
@@ -403,29 +369,15 @@ bool writeIrPicture(const IrPictureInput& input, const std::string& path, std::s
     }
     cairo_surface_flush(surface.get());
 
-    std::string temporary;
-    PngSink sink;
-    sink.fd = createTemporary(path, temporary);
-    if (sink.fd < 0) {
-        error = failure(path, std::strerror(errno));
-        return false;
-    }
-    // Complete the temporary file, then put it in place; on any failure it goes.
-    std::string reason;
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), &writeToSink, &sink);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        reason = sink.error != 0 ? std::strerror(sink.error) : cairo_status_to_string(status);
-    } else if (::fsync(sink.fd) != 0) {
-        reason = std::strerror(errno);
-    }
-    if (::close(sink.fd) != 0 && reason.empty()) reason = std::strerror(errno);
-    if (reason.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
-    if (!reason.empty()) {
-        ::unlink(temporary.c_str());
-        error = failure(path, reason);
-        return false;
-    }
-    return true;
+    return writeFileAtomically(
+        path,
+        [&surface](const std::string& temporary, std::string& reason) {
+            const cairo_status_t status = cairo_surface_write_to_png(surface.get(), temporary.c_str());
+            if (status == CAIRO_STATUS_SUCCESS) return true;
+            reason = status == CAIRO_STATUS_WRITE_ERROR ? std::strerror(errno) : cairo_status_to_string(status);
+            return false;
+        },
+        error);
 }
 
 }  // namespace solenne_cli

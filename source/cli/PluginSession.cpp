@@ -196,9 +196,21 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
         double normalized = -1.0;
         if (info.stepCount > 0) {
             // A list entry by its name; a number is the entry's index.
+            std::string entries;
             for (int32 s = 0; s <= info.stepCount; ++s) {
                 const double v = static_cast<double>(s) / info.stepCount;
-                if (lower(controller_->valueText(info.id, v)) == lower(value)) normalized = v;
+                const std::string entry = controller_->valueText(info.id, v);
+                if (lower(entry) == lower(value)) normalized = v;
+                entries += (s ? ", " : "") + entry;
+            }
+            long index = 0;
+            if (normalized < 0.0 && parseInteger(value, index)) {
+                if (index < 0 || index > info.stepCount) {
+                    error = "'" + value + "' is not an entry of " + title + " (entries 0 to " +
+                            std::to_string(info.stepCount) + ": " + entries + ")";
+                    return false;
+                }
+                normalized = static_cast<double>(index) / info.stepCount;
             }
         }
         if (normalized < 0.0) {

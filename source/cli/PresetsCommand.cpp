@@ -1,6 +1,5 @@
 // `solenne presets --export DIR`: the factory presets as .vstpreset files.
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "AtomicFile.h"
 #include "Commands.h"
 #include "host/Strings.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -34,21 +34,21 @@ std::string fileNameFor(std::string name) {
 
 bool writePreset(PluginSession& session, const FUID& processorClass, const std::string& path,
                  std::string& error) {
-    const std::string temporary = path + ".part-" + std::to_string(getpid());
-    IBStream* file = FileStream::open(temporary.c_str(), "wb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const bool saved = PresetFile::savePreset(file, processorClass, session.processor().component(),
-                                              session.controller().controller());
-    file->release();
-    if (!saved || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = saved ? std::strerror(errno) : "the plug-in's state could not be saved";
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeFileAtomically(
+        path,
+        [&](const std::string& temporary, std::string& reason) {
+            IBStream* file = FileStream::open(temporary.c_str(), "wb");
+            if (!file) {
+                reason = std::strerror(errno);
+                return false;
+            }
+            const bool saved = PresetFile::savePreset(file, processorClass, session.processor().component(),
+                                                      session.controller().controller());
+            file->release();
+            if (!saved) reason = "the plug-in's state could not be saved";
+            return saved;
+        },
+        error);
 }
 
 void runPresets(const PresetsOptions& options) {
@@ -75,8 +75,7 @@ void runPresets(const PresetsOptions& options) {
         auto session = PluginSession::open(withPreset, error);
         if (!session || !session->start(48000.0, 2, error)) fail(error);
         const std::string path = options.exportDir + "/" + fileNameFor(name);
-        if (!writePreset(*session, session->processorClass(), path, error))
-            fail("cannot write '" + path + "': " + error);
+        if (!writePreset(*session, session->processorClass(), path, error)) fail(error);
         std::printf("%s\n", path.c_str());
     }
 }

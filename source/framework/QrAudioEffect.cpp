@@ -85,15 +85,17 @@ void QrAudioEffect::readParameterChanges(ProcessData& data) {
     }
 }
 
-tresult PLUGIN_API QrAudioEffect::getState(IBStream* state) {
+tresult PLUGIN_API QrAudioEffect::getState(IBStream* state) try {
     const int32_t count = paramRegistry.size();
     std::unique_ptr<double[]> values(new double[static_cast<size_t>(count)]);
     for (int32_t i = 0; i < count; ++i) values[i] = paramValues[i].load(std::memory_order_relaxed);
     writeState(state, values.get(), count, 0);
     return kResultOk;
+} catch (const std::bad_alloc&) {
+    return kOutOfMemory;
 }
 
-tresult PLUGIN_API QrAudioEffect::setState(IBStream* state) {
+tresult PLUGIN_API QrAudioEffect::setState(IBStream* state) try {
     const int32_t rows = paramRegistry.size();
     const StateContents contents = readState(state, rows);
     if (!contents.headerRead) return kResultFalse;
@@ -107,6 +109,8 @@ tresult PLUGIN_API QrAudioEffect::setState(IBStream* state) {
         storePlain(index, toPlain(paramRegistry.at(index), toNormalized(row, stored)));
     }
     return contents.valuesComplete ? kResultOk : kResultFalse;
+} catch (const std::bad_alloc&) {
+    return kOutOfMemory;
 }
 
 }  // namespace quorelle

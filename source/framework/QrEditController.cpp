@@ -28,7 +28,7 @@ QrEditController::QrEditController(const ParamDescriptor* rows, int32_t count) :
 
 QrEditController::~QrEditController() = default;
 
-tresult PLUGIN_API QrEditController::initialize(FUnknown* context) {
+tresult PLUGIN_API QrEditController::initialize(FUnknown* context) try {
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
 
@@ -57,6 +57,8 @@ tresult PLUGIN_API QrEditController::initialize(FUnknown* context) {
     isLoadingState = false;
     currentProgram = -1;
     return kResultOk;
+} catch (const std::bad_alloc&) {
+    return kOutOfMemory;
 }
 
 tresult PLUGIN_API QrEditController::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
@@ -125,12 +127,14 @@ void QrEditController::applyFactoryPreset(int32_t index) {
     }
 }
 
-tresult PLUGIN_API QrEditController::getState(IBStream* state) {
+tresult PLUGIN_API QrEditController::getState(IBStream* state) try {
     std::vector<double> values;
     values.reserve(static_cast<size_t>(paramRegistry.size()));
     for (const ParamDescriptor& row : paramRegistry.rows()) values.push_back(toPlain(row, getParamNormalized(row.id)));
     writeState(state, values.data(), static_cast<int32_t>(values.size()), currentProgram);
     return kResultOk;
+} catch (const std::bad_alloc&) {
+    return kOutOfMemory;
 }
 
 tresult PLUGIN_API QrEditController::setComponentState(IBStream* state) { return loadState(state); }
@@ -140,7 +144,13 @@ tresult PLUGIN_API QrEditController::setState(IBStream* state) { return loadStat
 // Reads the processor's state or the controller's own: the same layout.
 tresult QrEditController::loadState(IBStream* state) {
     isLoadingState = true;
-    const StateContents contents = readState(state, paramRegistry.size());
+    StateContents contents;
+    try {
+        contents = readState(state, paramRegistry.size());
+    } catch (const std::bad_alloc&) {
+        isLoadingState = false;
+        return kOutOfMemory;
+    }
     IEditController* self = this;
     for (size_t i = 0; i < contents.values.size(); ++i) {
         const double stored = contents.values[i];

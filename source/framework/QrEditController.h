@@ -9,7 +9,7 @@
 
 #include "framework/ParamRegistry.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
-#include "solenne/FactoryPresets.h"
+#include "framework/FactoryPreset.h"
 
 namespace quorelle {
 

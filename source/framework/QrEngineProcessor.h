@@ -39,7 +39,13 @@ public:
 
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override {
         const Steinberg::tresult verdict = QrAudioEffect::setupProcessing(setup);
-        engine.prepare(sampleRate, maxBlockSize);
+        try {
+            engine.prepare(sampleRate, maxBlockSize);
+        } catch (const std::bad_alloc&) {
+            // Without its delay memory the engine cannot run: process leaves the audio alone.
+            isPrepared = false;
+            return Steinberg::kOutOfMemory;
+        }
         // Announced sizes beyond this are grown to on demand, not reserved up front.
         reserveScratch(std::min(maxBlockSize, kMaxReservedBlock));
         isPrepared = true;
@@ -71,8 +77,6 @@ public:
     }
 
 protected:
-    bool isActive() const { return active_.load(); }
-
     Engine engine;
     bool isPrepared = false;
 
@@ -126,7 +130,7 @@ private:
         return true;
     }
 
-    static constexpr int32_t kMaxReservedBlock = 1 << 16;
+    static constexpr int32_t kMaxReservedBlock = 1 << 20;
     std::vector<float> scratch_[4];
     std::atomic<bool> active_{false};
 };

@@ -69,6 +69,11 @@ CMouseEventResult QrXYPad::onMouseMoved(CPoint& where, const CButtonState& butto
     return kMouseEventHandled;
 }
 
+CMouseEventResult QrXYPad::onMouseCancel() {
+    CPoint nowhere;
+    return onMouseUp(nowhere, CButtonState());
+}
+
 CMouseEventResult QrXYPad::onMouseUp(CPoint& /*where*/, const CButtonState& /*buttons*/) {
     if (dragging) {
         dragging = false;

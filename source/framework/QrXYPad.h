@@ -27,6 +27,8 @@ public:
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    /// A gesture broken off (the editor closing mid-drag) ends both edits.
+    VSTGUI::CMouseEventResult onMouseCancel() override;
 
 private:
     void setFromPoint(const VSTGUI::CPoint& p);

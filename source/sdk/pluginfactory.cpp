@@ -22,12 +22,6 @@ bool CPluginFactory::registerClass(const PClassInfo2& info, FactoryCreateFunctio
     return true;
 }
 
-bool CPluginFactory::isClassRegistered(const FUID& cid) const {
-    for (const ClassEntry& entry : classes_)
-        if (FUID::fromTUID(entry.info8.cid) == cid) return true;
-    return false;
-}
-
 tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj) {
     if (!obj) return kInvalidArgument;
     if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||

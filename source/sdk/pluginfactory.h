@@ -23,7 +23,6 @@ public:
     /// Adds a class; the order of registration is the order the host sees.
     bool registerClass(const PClassInfo2& info, FactoryCreateFunction create,
                        void* context = nullptr);
-    bool isClassRegistered(const FUID& cid) const;
 
     // FUnknown
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;

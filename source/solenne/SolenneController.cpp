@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "solenne/FactoryPresets.h"
 #include "solenne/SolenneEditor.h"
 #include "solenne/SolenneParams.h"
 
@@ -15,15 +16,21 @@ SolenneController::SolenneController() : QrEditController(getParamDescriptors(),
 SolenneController::~SolenneController() = default;
 
 IPlugView* SolenneController::createEditor() {
-    auto* editor = new (std::nothrow) SolenneEditor(this);
-    return editor;
+    try {
+        return new SolenneEditor(this);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 const std::vector<FactoryPreset>* SolenneController::getFactoryPresets() { return &getFactoryPresetList(); }
 
 FUnknown* SolenneController::createInstance(void* /*context*/) {
-    auto* controller = new (std::nothrow) SolenneController();
-    return controller ? static_cast<Vst::IEditController*>(controller) : nullptr;
+    try {
+        return static_cast<Vst::IEditController*>(new SolenneController());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 }  // namespace solenne

@@ -1,5 +1,7 @@
 // The module's factory: the vendor record and Solenne's two classes, processor first.
 
+#include <new>
+
 #include "SolenneController.h"
 #include "SolenneIds.h"
 #include "SolenneProcessor.h"
@@ -36,22 +38,28 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
     }
     static const PFactoryInfo factoryInfo(SOLENNE_VENDOR, SOLENNE_VENDOR_URL, SOLENNE_VENDOR_EMAIL,
                                           PFactoryInfo::kUnicode);
-    auto* factory = new CPluginFactory(factoryInfo);
+    CPluginFactory* factory = nullptr;
+    try {
+        factory = new CPluginFactory(factoryInfo);
 
-    TUID cid;
-    kProcessorUID.toTUID(cid);
-    factory->registerClass(
-        PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, SOLENNE_PROCESSOR_NAME,
-                    Vst::kDistributable, SOLENNE_SUBCATEGORIES, nullptr, SOLENNE_VERSION,
-                    SOLENNE_SDK_VERSION),
-        SolenneProcessor::createInstance);
+        TUID cid;
+        kProcessorUID.toTUID(cid);
+        factory->registerClass(
+            PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, SOLENNE_PROCESSOR_NAME,
+                        Vst::kDistributable, SOLENNE_SUBCATEGORIES, nullptr, SOLENNE_VERSION,
+                        SOLENNE_SDK_VERSION),
+            SolenneProcessor::createInstance);
 
-    kControllerUID.toTUID(cid);
-    factory->registerClass(
-        PClassInfo2(cid, PClassInfo::kManyInstances, kVstComponentControllerClass,
-                    SOLENNE_CONTROLLER_NAME, 0, "", nullptr, SOLENNE_VERSION, SOLENNE_SDK_VERSION),
-        SolenneController::createInstance);
-
+        kControllerUID.toTUID(cid);
+        factory->registerClass(
+            PClassInfo2(cid, PClassInfo::kManyInstances, kVstComponentControllerClass,
+                        SOLENNE_CONTROLLER_NAME, 0, "", nullptr, SOLENNE_VERSION, SOLENNE_SDK_VERSION),
+            SolenneController::createInstance);
+    } catch (const std::bad_alloc&) {
+        // No exception may reach the host: without memory there is no factory.
+        delete factory;
+        return nullptr;
+    }
     gPluginFactory = factory;
     return factory;
 }

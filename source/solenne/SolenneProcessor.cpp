@@ -38,8 +38,11 @@ uint32 PLUGIN_API SolenneProcessor::getTailSamples() {
 }
 
 FUnknown* SolenneProcessor::createInstance(void* /*context*/) {
-    auto* processor = new (std::nothrow) SolenneProcessor();
-    return processor ? static_cast<Vst::IAudioProcessor*>(processor) : nullptr;
+    try {
+        return static_cast<Vst::IAudioProcessor*>(new SolenneProcessor());
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // the factory reports the failure to the host
+    }
 }
 
 }  // namespace solenne

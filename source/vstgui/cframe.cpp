@@ -19,7 +19,8 @@ bool CFrame::open(void* parent, const PlatformType& type, IPlatformFrameConfig* 
 
 void CFrame::close() {
     // Views go first: a view in the middle of a gesture or pop-up may still
-    // need the window to end it.
+    // need the window to end it, and the host must see that gesture end.
+    onMouseCancel();
     clearMouseDownView();
     removeAll(true);
     platformFrame.reset();

@@ -230,6 +230,8 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
         {"unknown parameter", "render '" + stereo + "' '" + out + "' --set Loudness=3", out, "ReverbTime"},
         {"value without a number", "render '" + stereo + "' '" + out + "' --set ReverbTime=long", out, "long"},
         {"list entry unknown", "render '" + stereo + "' '" + out + "' --set 'Room Size=Garage'", out, "Garage"},
+        {"list index past the end", "render '" + stereo + "' '" + out + "' --set 'Early Reflection Spread=30'", out,
+         "120 ms"},
         {"not NAME=VALUE", "render '" + stereo + "' '" + out + "' --set ReverbTime", out, "NAME=VALUE"},
         {"output folder missing", "render '" + stereo + "' '" + dir + "/no/such/out.wav'", dir + "/no/such/out.wav",
          "no/such/out.wav"},

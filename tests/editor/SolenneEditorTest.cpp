@@ -139,10 +139,12 @@ TEST_F(SolenneEditor, AutomationAndPresetsReachTheSlidersWithinAFewRefreshes) {
 TEST_F(SolenneEditor, ChoosingSmallHallInTheRoomMenuEditsRoomSize) {
     ASSERT_TRUE(openEditor());
     window->click(centre(kRoomMenu).x, centre(kRoomMenu).y);
-    run(150);
+    // The click opens the pop-up and begins the menu's gesture.
+    ASSERT_TRUE(runUntil([&] { return !callsFor(host.calls(), 6).empty(); })) << calls();
+    run(200);
     for (int i = 0; i < 4; ++i) window->tapKey(0xff52);  // Up, from Large Cathedral (9) to Small Hall (5)
     window->tapKey(0xff0d);                              // Return
-    run(150);
+    EXPECT_TRUE(runUntil([&] { return callsFor(host.calls(), 6).size() >= 3; })) << this->calls();
     const auto calls = callsFor(host.calls(), 6);
     ASSERT_EQ(calls.size(), 3u) << calls.size();
     EXPECT_EQ(calls[0].kind, HostCall::kBeginEdit);
@@ -155,10 +157,10 @@ TEST_F(SolenneEditor, ChoosingSmallHallInTheRoomMenuEditsRoomSize) {
 TEST_F(SolenneEditor, AxisMenusChooseWhatThePadDrivesAndSendNothing) {
     ASSERT_TRUE(openEditor());
     window->click(centre(kXAxisMenu).x, centre(kXAxisMenu).y);
-    run(150);
+    run(400);
     for (int i = 0; i < 4; ++i) window->tapKey(0xff52);  // from MasterMix (5) to Diffusion (1)
     window->tapKey(0xff0d);
-    run(150);
+    run(400);
     EXPECT_TRUE(host.calls().empty()) << calls();
 
     // Top-left corner: horizontal 0, vertical 1. Bottom-right: 1 and 0.

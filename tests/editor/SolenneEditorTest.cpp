@@ -243,6 +243,37 @@ TEST_F(SolenneEditor, ClosingAndOpeningAgainGivesAFreshEditorAndASecondOpenIsRef
     }
 }
 
+// A host that closes the editor in the middle of a gesture still gets its end:
+// otherwise the parameter stays "touched" for automation.
+TEST_F(SolenneEditor, ClosingInTheMiddleOfAGestureEndsIt) {
+    struct Case {
+        const char* what;
+        Pixel press;
+        std::vector<ParamID> ids;
+    };
+    const VSTGUI::CRect pad = quorelle::toPixelRect(kPad.x, kPad.y, kPad.w, kPad.h);
+    const Case cases[] = {
+        {"slider", at(kReverbTimeSlider, 0.3), {3}},
+        {"pad", {static_cast<int>(pad.left + 50), static_cast<int>(pad.top + 50)}, {5, 3}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(openEditor());
+        window->movePointer(c.press.x, c.press.y);
+        window->pressButton(1);
+        run(50);
+        window->movePointer(c.press.x + 40, c.press.y + 10);
+        run(50);
+        closeEditor();
+        window->releaseButton(1);
+        for (ParamID id : c.ids) {
+            const auto calls = callsFor(host.calls(), id);
+            ASSERT_FALSE(calls.empty()) << c.what;
+            EXPECT_EQ(calls.front().kind, HostCall::kBeginEdit) << c.what;
+            EXPECT_EQ(calls.back().kind, HostCall::kEndEdit) << c.what << "\n" << this->calls();
+        }
+    }
+}
+
 // Hosts open and close editors often, and some destroy their window before
 // they remove the view; neither may crash or leak (the sanitizer build checks).
 TEST_F(SolenneEditor, SurvivesManyOpeningsAndAHostWindowDestroyedFirst) {

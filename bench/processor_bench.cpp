@@ -54,16 +54,24 @@ void fillNoise(float* l, float* r, int n, std::mt19937& rng) {
 // below audibility (and, without a flush, into denormal numbers).
 constexpr int kDecayBlocks = static_cast<int>(6 * kRate / kBlock);
 
-void BM_Processor(benchmark::State& state, Input input) {
+// A stereo processor from the bundle, set up at kRate and active; null (and the
+// benchmark marked as failed) when the bundle cannot make one.
+std::unique_ptr<vsthost::ProcessorInstance> startProcessor(benchmark::State& state) {
     std::string error;
     auto p = vsthost::ProcessorInstance::create(bundle(), error);
     if (!p) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
     p->setChannels(2);
     p->setup(kRate, kBlock);
     p->setActive(true);
+    return p;
+}
+
+void BM_Processor(benchmark::State& state, Input input) {
+    auto p = startProcessor(state);
+    if (!p) return;
     vsthost::ProcessBuffers buffers(2, kBlock);
     std::mt19937 rng(1);
     if (input == Input::kSilenceAfterTail) {
@@ -123,15 +131,8 @@ void BM_PluginOverhead(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const auto frames = static_cast<int>(state.range(0));
     const int blocksPerTiming = 8 * kBlock / frames;
-    std::string error;
-    auto p = vsthost::ProcessorInstance::create(bundle(), error);
-    if (!p) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    p->setChannels(2);
-    p->setup(kRate, kBlock);
-    p->setActive(true);
+    auto p = startProcessor(state);
+    if (!p) return;
     vsthost::ProcessBuffers buffers(2, kBlock);
     std::mt19937 rng(1);
     fillNoise(buffers.input32(0), buffers.input32(1), kBlock, rng);

@@ -82,13 +82,14 @@ std::unique_ptr<PluginSession> PluginSession::open(const SessionOptions& options
         if (record.category == kVstAudioEffectClass) session->processorClass_ = FUID::fromTUID(record.cid);
     session->processor_ = vsthost::ProcessorInstance::create(*session->module_, why);
     if (session->processor_)
-        session->controller_ = vsthost::ControllerInstance::create(*session->module_, &session->handler_, why);
+        session->controller_ = vsthost::ControllerInstance::create(*session->module_, &session->host_, why);
     if (!session->processor_ || !session->controller_) {
         error = "cannot create the plug-in from '" + path + "': " + why;
         return nullptr;
     }
     // The controller follows the processor's state, as hosts do on loading.
     session->controller_->loadComponentState(session->processor_->saveState());
+    session->host_.follow(session->controller_->controller());
     session->block_ = std::max(1, options.block);
     session->useDouble_ = options.useDouble;
 
@@ -113,6 +114,7 @@ std::unique_ptr<PluginSession> PluginSession::open(const SessionOptions& options
 }
 
 PluginSession::~PluginSession() {
+    host_.follow(nullptr);
     processor_.reset();
     controller_.reset();
 }
@@ -166,8 +168,7 @@ bool PluginSession::applyPreset(const std::string& preset, std::string& error) {
         return false;
     }
     const double value = list.programCount > 1 ? static_cast<double>(index) / (list.programCount - 1) : 0.0;
-    controller_->controller()->setParamNormalized(static_cast<ParamID>(programId), value);
-    collectEdits();
+    host_.hostSets(static_cast<ParamID>(programId), value);
     description_ = names[static_cast<size_t>(index)];
     return true;
 }
@@ -220,19 +221,11 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
                 return false;
             }
         }
-        c->setParamNormalized(info.id, normalized);
-        pending_.add(info.id, 0, normalized);
+        host_.hostSets(info.id, normalized);
         return true;
     }
     error = "unknown parameter '" + trim(setting.substr(0, equals)) + "'; parameters are: " + titles;
     return false;
-}
-
-void PluginSession::collectEdits() {
-    const auto& calls = handler_.calls();
-    for (; editsSeen_ < calls.size(); ++editsSeen_)
-        if (calls[editsSeen_].kind == vsthost::HostCall::kPerformEdit)
-            pending_.add(calls[editsSeen_].id, 0, calls[editsSeen_].value);
 }
 
 bool PluginSession::start(double sampleRate, int channels, std::string& error) {
@@ -250,11 +243,11 @@ bool PluginSession::start(double sampleRate, int channels, std::string& error) {
         return false;
     }
     // Deliver the settings before anything asks for the tail: a parameter-only call.
-    collectEdits();
+    host_.idle();
     vsthost::ProcessBuffers buffers(channels_, 1, useDouble_ ? kSample64 : kSample32);
-    ProcessData& data = buffers.prepare(0, &pending_);
+    ProcessData& data = buffers.prepare(0, &host_.pending());
     processor_->process(data);
-    pending_.clear();
+    host_.clearPending();
     return true;
 }
 
@@ -291,9 +284,9 @@ Audio PluginSession::render(const Audio& input, int64_t extraFrames, const Progr
                     buffers.input32(c)[i] = x;
             }
         }
-        collectEdits();
-        processor_->process(buffers.prepare(n, pending_.empty() ? nullptr : &pending_));
-        pending_.clear();
+        host_.idle();
+        processor_->process(buffers.prepare(n, host_.pending().empty() ? nullptr : &host_.pending()));
+        host_.clearPending();
         for (int c = 0; c < channels_; ++c) {
             float* dest = out.channels[static_cast<size_t>(c)].data() + start;
             for (int i = 0; i < n; ++i)

@@ -1,8 +1,8 @@
 #pragma once
 // The plug-in as the command-line tool drives it: processor and controller from
-// the bundle, set up the way a DAW sets them up. Presets are program changes on
-// the controller whose edits reach the processor as parameter changes; values
-// given by the user go through the controller's text entry.
+// the bundle, set up the way a DAW sets them up. Presets are program changes,
+// set on the controller and passed to the processor as a DAW passes them;
+// values given by the user go through the controller's text entry.
 
 #include <cstdint>
 #include <functional>
@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "AudioFile.h"
-#include "host/ComponentHandler.h"
 #include "host/Module.h"
-#include "host/ParameterChanges.h"
+#include "host/ParameterRouter.h"
 #include "host/PluginInstance.h"
 
 namespace solenne_cli {
@@ -62,15 +61,11 @@ private:
     bool applyPresetFile(const std::string& path, std::string& error);
     bool applyPreset(const std::string& preset, std::string& error);
     bool applySetting(const std::string& setting, std::string& error);
-    /// Moves the controller's edits since the last call into the next block's changes.
-    void collectEdits();
 
     std::unique_ptr<vsthost::Module> module_;
-    vsthost::RecordingComponentHandler handler_;
+    vsthost::ParameterRouter host_;
     std::unique_ptr<vsthost::ProcessorInstance> processor_;
     std::unique_ptr<vsthost::ControllerInstance> controller_;
-    vsthost::ParameterChanges pending_;
-    size_t editsSeen_ = 0;
     int channels_ = 2;
     int block_ = 512;
     bool useDouble_ = false;

@@ -68,24 +68,80 @@ void QrAudioEffect::setNormalizedValue(uint32_t id, double normalized) {
     if (index >= 0) storePlain(index, toPlain(paramRegistry.at(index), normalized));
 }
 
+tresult PLUGIN_API QrAudioEffect::getControllerClassId(TUID classID) {
+    if (!classID) return kInvalidArgument;
+    return AudioEffect::getControllerClassId(classID);
+}
+
+const std::vector<FactoryPreset>* QrAudioEffect::getFactoryPresets() { return nullptr; }
+
+namespace {
+
+bool knownBusKind(MediaType type, BusDirection dir) {
+    return (type == kAudio || type == kEvent) && (dir == kInput || dir == kOutput);
+}
+
+}  // namespace
+
+int32 PLUGIN_API QrAudioEffect::getBusCount(MediaType type, BusDirection dir) {
+    return knownBusKind(type, dir) ? AudioEffect::getBusCount(type, dir) : 0;
+}
+
+tresult PLUGIN_API QrAudioEffect::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) {
+    if (!knownBusKind(type, dir)) return kInvalidArgument;
+    return AudioEffect::getBusInfo(type, dir, index, bus);
+}
+
+tresult PLUGIN_API QrAudioEffect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
+    if (!knownBusKind(type, dir)) return kInvalidArgument;
+    return AudioEffect::activateBus(type, dir, index, state);
+}
+
+namespace {
+
+// The value of a queue's last point; false when the queue has none.
+bool lastPoint(IParamValueQueue* queue, ParamValue& value) {
+    const int32 points = queue->getPointCount();
+    int32 offset = 0;
+    return points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk;
+}
+
+}  // namespace
+
 void QrAudioEffect::readParameterChanges(ProcessData& data) {
     IParameterChanges* changes = data.inputParameterChanges;
     if (!changes) return;
     const int32 queues = changes->getParameterCount();
+    const std::vector<FactoryPreset>* presets = getFactoryPresets();
+    if (presets && !presets->empty()) {
+        for (int32 q = 0; q < queues; ++q) {
+            IParamValueQueue* queue = changes->getParameterData(q);
+            ParamValue value = 0.0;
+            if (!queue || queue->getParameterId() != kFactoryProgramListId || !lastPoint(queue, value)) continue;
+            applyFactoryPreset(programIndexFor(value, static_cast<int32_t>(presets->size())));
+        }
+    }
     for (int32 q = 0; q < queues; ++q) {
         IParamValueQueue* queue = changes->getParameterData(q);
-        if (!queue) continue;
-        const ParamID id = queue->getParameterId();
-        const int32 points = queue->getPointCount();
-        if (points <= 0) continue;
-        int32 offset = 0;
         ParamValue value = 0.0;
-        if (queue->getPoint(points - 1, offset, value) != kResultOk) continue;
-        setNormalizedValue(id, value);
+        if (!queue || !lastPoint(queue, value)) continue;
+        setNormalizedValue(queue->getParameterId(), value);
+    }
+}
+
+void QrAudioEffect::applyFactoryPreset(int32_t index) {
+    const std::vector<FactoryPreset>* presets = getFactoryPresets();
+    if (!presets || index < 0 || index >= static_cast<int32_t>(presets->size())) return;
+    // Through the normalized value, exactly as the controller's edits of the
+    // same preset would arrive.
+    for (const auto& [id, plain] : (*presets)[static_cast<size_t>(index)].settings) {
+        const ParamDescriptor* row = paramRegistry.find(static_cast<uint32_t>(id));
+        if (row) setNormalizedValue(row->id, toNormalized(*row, plain));
     }
 }
 
 tresult PLUGIN_API QrAudioEffect::getState(IBStream* state) try {
+    if (!state) return kInvalidArgument;
     const int32_t count = paramRegistry.size();
     std::unique_ptr<double[]> values(new double[static_cast<size_t>(count)]);
     for (int32_t i = 0; i < count; ++i) values[i] = paramValues[i].load(std::memory_order_relaxed);
@@ -96,6 +152,7 @@ tresult PLUGIN_API QrAudioEffect::getState(IBStream* state) try {
 }
 
 tresult PLUGIN_API QrAudioEffect::setState(IBStream* state) try {
+    if (!state) return kInvalidArgument;
     const int32_t rows = paramRegistry.size();
     const StateContents contents = readState(state, rows);
     if (!contents.headerRead) return kResultFalse;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/FactoryPreset.h"
 #include "framework/ParamRegistry.h"
 #include "sdk/audioeffect.h"
 
@@ -26,6 +27,19 @@ public:
                                                      Steinberg::int32 numOuts) override;
     Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID classID) override;
+    // A media type or direction that does not exist is refused (the SDK's
+    // component would take any direction other than input for output).
+    Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+    Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                             Steinberg::int32 index, Steinberg::Vst::BusInfo& bus) override;
+    Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                              Steinberg::int32 index, Steinberg::TBool state) override;
+
+    /// The factory presets the controller publishes as its program list, or
+    /// nullptr (the base has none). A program change that reaches the
+    /// processor among its parameter changes applies the preset's values.
+    virtual const std::vector<FactoryPreset>* getFactoryPresets();
 
     /// Plain value of a parameter; 0 for an id not in the table.
     double getPlainValue(uint32_t id) const;
@@ -35,8 +49,12 @@ public:
     void setNormalizedValue(uint32_t id, double normalized);
 
 protected:
-    /// Applies the last point of each incoming queue. Audio thread: no allocation.
+    /// Applies the last point of each incoming queue. A program change is
+    /// applied first, so that the block's other changes win over the preset.
+    /// Audio thread: no allocation.
     void readParameterChanges(Steinberg::Vst::ProcessData& data);
+    /// Stores the values of factory preset `index`; ignores an index out of range.
+    void applyFactoryPreset(int32_t index);
 
     ParamRegistry paramRegistry;
     /// Current plain values, one per row. Atomic so that a state load on the

@@ -14,12 +14,11 @@ using namespace Steinberg::Vst;
 namespace quorelle {
 namespace {
 
-// Round half away from zero; -1 unless the result is a valid index below `count`.
-int32_t programIndexFor(double value, int32_t count) {
-    if (count <= 0) return -1;
-    if (count == 1) return 0;
-    const double k = std::round((count - 1) * value);
-    return k >= 0.0 && k < count ? static_cast<int32_t>(k) : -1;
+// A normalized value a host may pass unchecked, as the SDK's list parameters
+// can index with it: not a number counts as 0, the rest is clamped to 0..1.
+double clampedNormalized(double value) {
+    if (!(value >= 0.0)) return 0.0;
+    return value > 1.0 ? 1.0 : value;
 }
 
 }  // namespace
@@ -66,6 +65,28 @@ tresult PLUGIN_API QrEditController::getParameterInfo(int32 paramIndex, Paramete
     return EditControllerEx1::getParameterInfo(paramIndex, info);
 }
 
+tresult PLUGIN_API QrEditController::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+    if (unitIndex < 0 || unitIndex >= getUnitCount()) return kInvalidArgument;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
+}
+
+tresult PLUGIN_API QrEditController::getProgramName(ProgramListID listId, int32 programIndex, String128 name) {
+    if (!name) return kInvalidArgument;
+    return EditControllerEx1::getProgramName(listId, programIndex, name);
+}
+
+tresult PLUGIN_API QrEditController::getProgramInfo(ProgramListID listId, int32 programIndex, Steinberg::Vst::CString attributeId,
+                                                    String128 attributeValue) {
+    if (!attributeId || !attributeValue) return kInvalidArgument;
+    return EditControllerEx1::getProgramInfo(listId, programIndex, attributeId, attributeValue);
+}
+
+tresult PLUGIN_API QrEditController::getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
+                                                         String128 name) {
+    if (!name) return kInvalidArgument;
+    return EditControllerEx1::getProgramPitchName(listId, programIndex, midiPitch, name);
+}
+
 IPlugView* PLUGIN_API QrEditController::createView(FIDString name) {
     if (name && std::strcmp(name, ViewType::kEditor) == 0) return createEditor();
     return nullptr;
@@ -82,6 +103,8 @@ int32_t QrEditController::presetCount() {
 
 tresult PLUGIN_API QrEditController::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                                            String128 string) {
+    if (!string) return kInvalidArgument;
+    valueNormalized = clampedNormalized(valueNormalized);
     const std::string text = paramRegistry.formatValue(id, valueNormalized);
     if (text.empty()) return EditControllerEx1::getParamStringByValue(id, valueNormalized, string);
     UString(string, 128).fromAscii(text.c_str());
@@ -89,13 +112,16 @@ tresult PLUGIN_API QrEditController::getParamStringByValue(ParamID id, ParamValu
 }
 
 tresult PLUGIN_API QrEditController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+    if (!string) return kInvalidArgument;
     const ParamDescriptor* row = paramRegistry.find(id);
     if (!row) return EditControllerEx1::getParamValueByString(id, string, valueNormalized);
     char text[128] = {};
-    if (string) UString(string, 128).toAscii(text, sizeof text);
+    UString(string, 128).toAscii(text, sizeof text);
     text[127] = '\0';
-    // The leading number is the plain value; units or other text after it are ignored.
+    // The leading number is the plain value; units or other text after it are
+    // ignored. "nan", "inf" and numbers too large for a double are no values.
     const double plain = std::strtod(text, nullptr);
+    if (!std::isfinite(plain)) return kResultFalse;
     valueNormalized = toNormalized(*row, plain);
     return kResultOk;
 }
@@ -105,12 +131,21 @@ tresult PLUGIN_API QrEditController::setParamNormalized(ParamID id, ParamValue v
     if (!hasProgramList || id != kFactoryProgramListId || isLoadingState) return result;
     const int32_t k = programIndexFor(value, presetCount());
     if (k == currentProgram) return result;
-    if (k >= 0) applyFactoryPreset(k);
     currentProgram = k;
+    if (k >= 0) {
+        // The change came from the host: the preset's values are set here
+        // without telling the host edit by edit (the processor applies the
+        // same preset when the program change reaches it); the host re-reads
+        // them all on the restart.
+        setPresetValues(k, false);
+        if (componentHandler) componentHandler->restartComponent(kParamValuesChanged);
+    }
     return result;
 }
 
-void QrEditController::applyFactoryPreset(int32_t index) {
+void QrEditController::applyFactoryPreset(int32_t index) { setPresetValues(index, true); }
+
+void QrEditController::setPresetValues(int32_t index, bool sendEdits) {
     const std::vector<FactoryPreset>* presets = getFactoryPresets();
     if (!presets || index < 0 || index >= static_cast<int32_t>(presets->size())) return;
     IEditController* self = this;
@@ -118,9 +153,10 @@ void QrEditController::applyFactoryPreset(int32_t index) {
         const ParamDescriptor* row = paramRegistry.find(static_cast<uint32_t>(id));
         if (!row) continue;
         const double normalized = toNormalized(*row, plain);
-        if (componentHandler) componentHandler->beginEdit(row->id);
+        const bool tellHost = sendEdits && componentHandler;
+        if (tellHost) componentHandler->beginEdit(row->id);
         self->setParamNormalized(row->id, normalized);
-        if (componentHandler) {
+        if (tellHost) {
             componentHandler->performEdit(row->id, normalized);
             componentHandler->endEdit(row->id);
         }
@@ -128,6 +164,7 @@ void QrEditController::applyFactoryPreset(int32_t index) {
 }
 
 tresult PLUGIN_API QrEditController::getState(IBStream* state) try {
+    if (!state) return kInvalidArgument;
     std::vector<double> values;
     values.reserve(static_cast<size_t>(paramRegistry.size()));
     for (const ParamDescriptor& row : paramRegistry.rows()) values.push_back(toPlain(row, getParamNormalized(row.id)));
@@ -137,12 +174,15 @@ tresult PLUGIN_API QrEditController::getState(IBStream* state) try {
     return kOutOfMemory;
 }
 
-tresult PLUGIN_API QrEditController::setComponentState(IBStream* state) { return loadState(state); }
+// The processor's state carries a program index too, but the processor always
+// writes 0 there: it is no choice of the user's and is not adopted.
+tresult PLUGIN_API QrEditController::setComponentState(IBStream* state) { return loadState(state, false); }
 
-tresult PLUGIN_API QrEditController::setState(IBStream* state) { return loadState(state); }
+tresult PLUGIN_API QrEditController::setState(IBStream* state) { return loadState(state, true); }
 
 // Reads the processor's state or the controller's own: the same layout.
-tresult QrEditController::loadState(IBStream* state) {
+tresult QrEditController::loadState(IBStream* state, bool adoptProgram) {
+    if (!state) return kInvalidArgument;
     isLoadingState = true;
     StateContents contents;
     try {
@@ -162,7 +202,7 @@ tresult QrEditController::loadState(IBStream* state) {
         isLoadingState = false;
         return kResultFalse;
     }
-    if (contents.hasProgramIndex) {
+    if (adoptProgram && contents.hasProgramIndex) {
         int32_t p = contents.programIndex;
         currentProgram = p;
         const int32_t n = presetCount();

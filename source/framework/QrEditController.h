@@ -13,9 +13,6 @@
 
 namespace quorelle {
 
-/// Id of the factory program list and of its program-change parameter.
-constexpr Steinberg::Vst::ParamID kFactoryProgramListId = 0x7fff0000;
-
 class QrEditController : public Steinberg::Vst::EditControllerEx1 {
 public:
     QrEditController(const ParamDescriptor* rows, int32_t count);
@@ -37,6 +34,18 @@ public:
                                                      Steinberg::Vst::ParamValue value) override;
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
+    // Calls a host makes with an index or a buffer: a bad one is refused with
+    // kInvalidArgument where the SDK's implementation would throw or crash.
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::CString attributeId,
+                                                 Steinberg::Vst::String128 attributeValue) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId,
+                                                      Steinberg::int32 programIndex, Steinberg::int16 midiPitch,
+                                                      Steinberg::Vst::String128 name) override;
+
     /// A new editor view bound to this controller, or nullptr (the base has none).
     virtual Steinberg::IPlugView* createEditor();
     /// The read-only factory presets, or nullptr (the base has none).
@@ -44,6 +53,7 @@ public:
 
     /// Sends preset `index`'s values to the parameters and the host as ordinary
     /// edits; the current program stays as it is. Ignores an index out of range.
+    /// (A program change from the host sets the values without edits.)
     void applyFactoryPreset(int32_t index);
 
     const ParamRegistry& getParamRegistry() const { return paramRegistry; }
@@ -56,7 +66,10 @@ protected:
     bool hasProgramList = false;
 
 private:
-    Steinberg::tresult loadState(Steinberg::IBStream* state);
+    /// Applies a state stream; `adoptProgram` takes its program index as the current program.
+    Steinberg::tresult loadState(Steinberg::IBStream* state, bool adoptProgram);
+    /// Sets preset `index`'s values, each as a complete edit to the host when `sendEdits`.
+    void setPresetValues(int32_t index, bool sendEdits);
     int32_t presetCount();
 };
 

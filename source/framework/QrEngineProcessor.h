@@ -113,9 +113,15 @@ private:
             s[1][i] = static_cast<float>(inR[i]);
         }
         engine.process(s[0], s[1], s[2], s[3], n);
-        for (int32_t i = 0; i < n; ++i) outL[i] = static_cast<double>(s[2][i]);
-        if (outR)
+        if (outR) {
+            for (int32_t i = 0; i < n; ++i) outL[i] = static_cast<double>(s[2][i]);
             for (int32_t i = 0; i < n; ++i) outR[i] = static_cast<double>(s[3][i]);
+        } else {
+            // Mono keeps the engine's right channel, as in 32-bit processing,
+            // where both engine outputs share the one channel and the right
+            // one is written last.
+            for (int32_t i = 0; i < n; ++i) outL[i] = static_cast<double>(s[3][i]);
+        }
     }
 
     bool reserveScratch(int32_t frames) {

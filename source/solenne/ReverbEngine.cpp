@@ -58,8 +58,12 @@ float fractionOfPercent(double percent) {
     return static_cast<float>(fraction);
 }
 
-/// One smoothing step in float: 5 % of the remaining distance per block.
-void smoothTowards(float& value, float target) { value = value + (target - value) * 0.05f; }
+/// One smoothing step in float: 5 % of the remaining distance per block. The
+/// first block after prepare has no earlier sound to glide from: it starts at
+/// the target.
+void smoothTowards(float& value, float target, bool startAtTarget) {
+    value = startAtTarget ? target : value + (target - value) * 0.05f;
+}
 
 }  // namespace
 
@@ -103,6 +107,7 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     // Gains and taps depend on the rate: recompute them at the next block.
     roomUsed = -1.0;
     spreadUsed = -1;
+    smoothingStarted = false;
     reset();
 }
 
@@ -205,12 +210,14 @@ void ReverbEngine::beginBlock() {
     }
     block.preDelaySamples = preDelay;
 
-    smoothTowards(smoothDamping, block.dampingTarget);
-    smoothTowards(smoothGainL, block.gainTargetL);
-    smoothTowards(smoothGainR, block.gainTargetR);
-    smoothTowards(smoothDiffusion, fractionOfPercent(params.diffusionPercent));
-    smoothTowards(smoothEarlyLate, fractionOfPercent(params.earlyLatePercent));
-    smoothTowards(smoothMix, fractionOfPercent(params.mixPercent));
+    const bool startAtTarget = !smoothingStarted;
+    smoothingStarted = true;
+    smoothTowards(smoothDamping, block.dampingTarget, startAtTarget);
+    smoothTowards(smoothGainL, block.gainTargetL, startAtTarget);
+    smoothTowards(smoothGainR, block.gainTargetR, startAtTarget);
+    smoothTowards(smoothDiffusion, fractionOfPercent(params.diffusionPercent), startAtTarget);
+    smoothTowards(smoothEarlyLate, fractionOfPercent(params.earlyLatePercent), startAtTarget);
+    smoothTowards(smoothMix, fractionOfPercent(params.mixPercent), startAtTarget);
     block.oneMinusEarlyLate = 1.0f - smoothEarlyLate;
 }
 

@@ -140,6 +140,8 @@ private:
     float smoothMix = 0.5f;
     float smoothGainL = 1.0f;
     float smoothGainR = 1.0f;
+    /// False from prepare until the first block has set the smoothed controls.
+    bool smoothingStarted = false;
     double roomUsed = -1.0;
     int32_t spreadUsed = -1;
     ReverbParams params;

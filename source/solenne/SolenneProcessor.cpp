@@ -6,6 +6,7 @@
 #include <numeric>
 #include <new>
 
+#include "solenne/FactoryPresets.h"
 #include "solenne/SolenneIds.h"
 #include "solenne/SolenneParams.h"
 
@@ -36,6 +37,8 @@ uint32 PLUGIN_API SolenneProcessor::getTailSamples() {
     const double limit = static_cast<double>(std::numeric_limits<uint32>::max() - 1);
     return static_cast<uint32>(std::min(tail, limit));
 }
+
+const std::vector<FactoryPreset>* SolenneProcessor::getFactoryPresets() { return &getFactoryPresetList(); }
 
 FUnknown* SolenneProcessor::createInstance(void* /*context*/) {
     try {

@@ -18,6 +18,8 @@ public:
     /// 120 dB), so hosts neither cut it off on silent input nor end an offline
     /// render too early.
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
+    /// The same fourteen presets the controller publishes.
+    const std::vector<FactoryPreset>* getFactoryPresets() override;
 
     /// The factory's creation function: a new processor as IAudioProcessor, or null.
     static Steinberg::FUnknown* createInstance(void* context);

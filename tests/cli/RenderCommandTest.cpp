@@ -17,6 +17,7 @@
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
+#include "public.sdk/source/vst/vstpresetfile.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -184,14 +185,67 @@ TEST_F(CliFiles, SettingsByTitleWithUnitsAndByListEntryAgree) {
     }
 }
 
-TEST_F(CliFiles, ExportsTheFourteenFactoryPresets) {
+// The processor's state inside a .vstpreset: version, count, ten doubles, program.
+std::vector<double> componentValues(const std::string& path) {
+    IBStream* file = FileStream::open(path.c_str(), "rb");
+    if (!file) return {};
+    std::vector<double> values;
+    PresetFile preset(file);
+    const PresetFile::Entry* entry = preset.readChunkList() ? preset.getEntry(kComponentState) : nullptr;
+    if (entry && entry->size == 92 && file->seek(entry->offset + 8, IBStream::kIBSeekSet, nullptr) == kResultOk) {
+        values.resize(10);
+        int32 read = 0;
+        file->read(values.data(), 80, &read);
+        if (read != 80) values.clear();
+    }
+    file->release();
+    return values;
+}
+
+// Every preset file holds exactly its preset's values, the first one included
+// (a fresh instance must not take program 0 as chosen already).
+TEST_F(CliFiles, ExportsTheFourteenFactoryPresetsWithTheirValues) {
     const CliResult r = runCli("presets --export '" + dir + "/p'" + plugin());
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* name : {"Ambience 1", "Plate Wanna-Be", "Public Restroom", "Wash"})
-        EXPECT_TRUE(exists(dir + "/p/" + name + ".vstpreset")) << name;
+    struct Expected {
+        const char* file;
+        double values[10];
+    };
+    const Expected presets[] = {
+        {"Ambience 1", {20, 100, 12000, 2.5, 40, 30, 4, 0, 0, 0}},
+        {"Ambience 2", {30, 100, 9000, 3.5, 30, 35, 6, 0, 0, 0}},
+        {"Bright Hall", {25, 100, 16000, 2.8, 45, 45, 7, 5, 0, 0}},
+        {"Warm Hall", {25, 100, 5000, 2.6, 45, 45, 7, 5, 0, 0}},
+        {"Chamber", {15, 100, 10000, 1.6, 55, 40, 4, 3, 0, 0}},
+        {"Drum Hall", {20, 90, 12000, 2.2, 50, 40, 6, 4, 0, 0}},
+        {"Drum Room", {10, 100, 14000, 0.9, 60, 35, 2, 2, 0, 0}},
+        {"Plate Wanna-Be", {5, 100, 18000, 2.0, 20, 45, 5, 1, 0, 0}},
+        {"Public Restroom", {15, 100, 8000, 3.0, 35, 50, 8, 8, 0, 0}},
+        {"Slap-Back", {120, 60, 12000, 0.6, 70, 35, 1, 0, 0, 0}},
+        {"State Capitol", {40, 100, 11000, 5.0, 40, 50, 9, 10, 0, 0}},
+        {"Voice Over 1", {20, 100, 12000, 1.4, 45, 25, 3, 0, 0, 0}},
+        {"Voice Over 2", {30, 100, 10000, 1.8, 40, 28, 4, 0, 0, 0}},
+        {"Wash", {60, 100, 9000, 8.0, 25, 60, 9, 0, 0, 0}},
+    };
+    for (const Expected& preset : presets) {
+        const std::vector<double> values = componentValues(dir + "/p/" + preset.file + ".vstpreset");
+        ASSERT_EQ(values.size(), 10u) << preset.file;
+        for (size_t i = 0; i < 10; ++i)
+            EXPECT_NEAR(values[i], preset.values[i], 1e-9 * (1.0 + std::fabs(preset.values[i])))
+                << preset.file << ", value " << i;
+    }
     size_t files = 0;
     for (size_t at = r.out.find(".vstpreset"); at != std::string::npos; at = r.out.find(".vstpreset", at + 1)) ++files;
     EXPECT_EQ(files, 14u) << r.out;
+}
+
+// The same preset chosen on the command line: the impulse response's measured
+// reverb time is the preset's, not the default 9.7 s.
+TEST_F(CliFiles, FirstPresetByNameSetsItsValues) {
+    const std::string wav = dir + "/amb.wav";
+    const CliResult r = runCli("ir '" + wav + "' --preset 'Ambience 1' --length 4" + plugin());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("set 2.50 s"), std::string::npos) << r.out;
 }
 
 // Each failure: one line naming what and why, a non-zero exit, no output file,

@@ -172,30 +172,50 @@ TEST(ParameterMapping, OutputLevelsBecomeLinearGainsUnclamped) {
     EXPECT_NEAR(m.block().gainTargetR, 0.01f, 1e-8f);
 }
 
-TEST(Smoothing, EveryBlockEvenAnEmptyOneMovesFivePercentOfTheWay) {
+// A freshly prepared engine has no sound to glide from: its first block starts
+// every smoothed control at its target. From then on every block, even an
+// empty one, moves 5 % of the remaining way.
+TEST(Smoothing, FirstBlockAfterPrepareStartsAtTheTargetsThenFivePercentPerBlock) {
     ReverbEngine engine;
     engine.prepare(44100.0, 512);
     test::applySettings(engine, {{kMasterMix, 100.0}, {kDiffusion, 0.0}, {kEarlyLate, 50.0}});
     const float in[4] = {};
     float out[4] = {};
+    engine.process(in, in, out, out, 4);
+    SmoothedControls s = engine.getSmoothed();
+    EXPECT_EQ(s.mix, 1.0f);
+    EXPECT_EQ(s.diffusion, 0.0f);
+    EXPECT_EQ(s.earlyLate, 0.5f);
+    EXPECT_EQ(s.damping, engine.getBlockValues().dampingTarget);
+    EXPECT_EQ(s.gainL, 1.0f);
+
+    test::applySettings(engine, {{kMasterMix, 50.0}, {kDiffusion, 100.0}, {kEarlyLate, 50.0}});
     engine.process(in, in, out, out, 0);
     engine.process(in, in, out, out, -5);
     engine.process(in, in, out, out, 4);
     engine.process(nullptr, nullptr, nullptr, nullptr, 0);
-
-    // Four steps from the initial values, whatever the block lengths.
-    const SmoothedControls s = engine.getSmoothed();
+    s = engine.getSmoothed();
     const double remaining = std::pow(0.95, 4);
-    EXPECT_NEAR(s.mix, 1.0 - 0.5 * remaining, 1e-6);
-    EXPECT_NEAR(s.diffusion, remaining, 1e-6);
+    EXPECT_NEAR(s.mix, 0.5 + 0.5 * remaining, 1e-6);
+    EXPECT_NEAR(s.diffusion, 1.0 - remaining, 1e-6);
     EXPECT_EQ(s.earlyLate, 0.5f);
-    EXPECT_NEAR(s.damping, 0.240567 + (0.3 - 0.240567) * remaining, 1e-6);
     EXPECT_EQ(engine.getBlockValues().oneMinusEarlyLate, 0.5f);
+
+    // Activation (reset) keeps gliding; only a new prepare starts afresh.
+    test::applySettings(engine, {{kMasterMix, 0.0}});
+    engine.reset();
+    engine.process(in, in, out, out, 4);
+    EXPECT_GT(engine.getSmoothed().mix, 0.0f);
+    engine.prepare(48000.0, 512);
+    engine.process(in, in, out, out, 4);
+    EXPECT_EQ(engine.getSmoothed().mix, 0.0f);
 }
 
 TEST(Smoothing, FloatStepsStopJustShortOfOneAndOfZero) {
     ReverbEngine engine;
     engine.prepare(44100.0, 512);
+    test::applySettings(engine, {{kMasterMix, 50.0}, {kEarlyLate, 50.0}, {kDiffusion, 100.0}});
+    engine.process(nullptr, nullptr, nullptr, nullptr, 0);
     test::applySettings(engine, {{kMasterMix, 100.0}, {kEarlyLate, 0.0}, {kDiffusion, 0.0}});
     ASSERT_GT(test::settle(engine), 0);
 
@@ -212,6 +232,8 @@ TEST(Smoothing, FloatStepsStopJustShortOfOneAndOfZero) {
 TEST(Smoothing, ReachesAStableValueForEveryTableDefault) {
     ReverbEngine engine;
     engine.prepare(48000.0, 512);
+    test::applySettings(engine, {{kMasterMix, 0.0}, {kEarlyLate, 100.0}, {kDiffusion, 0.0}});
+    engine.process(nullptr, nullptr, nullptr, nullptr, 0);
     test::applySettings(engine, {});
     const int blocks = test::settle(engine);
     EXPECT_GT(blocks, 58);

@@ -3,13 +3,18 @@
 #include <cmath>
 
 #include "PluginFixture.h"
+#include "solenne/FactoryPresets.h"
+#include "framework/ParamRegistry.h"
+#include "solenne/SolenneParams.h"
 #include "host/ComponentHandler.h"
+#include "host/ParameterRouter.h"
 #include "host/Strings.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace plugintest;
+using quorelle::FactoryPreset;
 
 namespace {
 
@@ -33,6 +38,12 @@ struct Controller : testing::Test {
     std::unique_ptr<vsthost::ControllerInstance> instance;
     IEditController* c = nullptr;
 };
+
+// The normalized value of a plain value of table row `id`.
+double plainToNormalizedOfRow(ParamID id, double plain) {
+    const quorelle::ParamDescriptor* rows = quorelle::solenne::getParamDescriptors();
+    return quorelle::toNormalized(rows[id], plain);
+}
 
 const char* const kPresetNames[14] = {
     "[FP] Ambience 1",      "[FP] Ambience 2", "[FP] Bright Hall",    "[FP] Warm Hall",
@@ -162,6 +173,15 @@ TEST_F(Controller, TextEntryReadsTheLeadingNumberAsAPlainValue) {
     }
 }
 
+// Not a finite number: refused, where clamping would make it the maximum.
+TEST_F(Controller, TextEntryRefusesTextsThatAreNoFiniteNumber) {
+    for (const char* text : {"nan", "NaN s", "inf", "-inf", "infinity", "1e999", "-1e400 dB"}) {
+        double value = 0.25;
+        EXPECT_FALSE(instance->valueFromText(3, text, value)) << text;
+        EXPECT_EQ(value, 0.25) << text;
+    }
+}
+
 TEST_F(Controller, ProgramChangeValuePicksTheNearestPreset) {
     struct Case {
         double value;
@@ -174,23 +194,22 @@ TEST_F(Controller, ProgramChangeValuePicksTheNearestPreset) {
     }
 }
 
-// Each selection sends the preset's ten values, in id order, as complete edits.
-TEST_F(Controller, SelectingAPresetSendsItsTenValuesAsEdits) {
+// A program change from the host sets the preset's ten values on the controller
+// without echoing them back as edits (the processor applies the preset itself)
+// and asks the host to re-read the values.
+TEST_F(Controller, HostProgramChangeSetsThePresetAndAsksForARereadWithoutEdits) {
+    const std::vector<FactoryPreset>& presets = quorelle::solenne::getFactoryPresetList();
     for (int32 k = 0; k < 14; ++k) {
         host.clear();
         ASSERT_EQ(c->setParamNormalized(kProgramId, k / 13.0), kResultOk);
-        const auto& calls = host.calls();
-        ASSERT_EQ(calls.size(), 30u) << kPresetNames[k];
-        for (ParamID id = 0; id < 10; ++id) {
-            const vsthost::HostCall& begin = calls[id * 3];
-            const vsthost::HostCall& perform = calls[id * 3 + 1];
-            const vsthost::HostCall& end = calls[id * 3 + 2];
-            EXPECT_EQ(begin, (vsthost::HostCall{vsthost::HostCall::kBeginEdit, id, 0.0, 0}));
-            EXPECT_EQ(perform.kind, vsthost::HostCall::kPerformEdit);
-            EXPECT_EQ(perform.id, id);
-            EXPECT_EQ(end, (vsthost::HostCall{vsthost::HostCall::kEndEdit, id, 0.0, 0}));
-            EXPECT_EQ(normalized(id), perform.value) << "the controller keeps what it sent";
-        }
+        ASSERT_EQ(host.calls().size(), 1u) << kPresetNames[k];
+        EXPECT_EQ(host.calls()[0], (vsthost::HostCall{vsthost::HostCall::kRestartComponent, 0, 0.0,
+                                                       RestartFlags::kParamValuesChanged}));
+        for (const auto& [id, plain] : presets[static_cast<size_t>(k)].settings)
+            EXPECT_EQ(instance->valueText(static_cast<ParamID>(id), normalized(static_cast<ParamID>(id))),
+                      instance->valueText(static_cast<ParamID>(id),
+                                          plainToNormalizedOfRow(static_cast<ParamID>(id), plain)))
+                << kPresetNames[k] << ", id " << id;
     }
 }
 
@@ -198,7 +217,7 @@ TEST_F(Controller, PresetValuesAreTheNormalizedPlainValuesOfThePreset) {
     ASSERT_EQ(c->setParamNormalized(kProgramId, 9 / 13.0), kResultOk);  // Slap-Back
     const double expected[10] = {0.12, 0.6, std::log(600.0) / std::log(1000.0), std::log(6.0) / std::log(200.0),
                                  0.7,  0.35, 1.0 / 9.0, 0.0, 0.5, 0.5};
-    for (ParamID id = 0; id < 10; ++id) EXPECT_NEAR(host.calls()[id * 3 + 1].value, expected[id], 1e-12) << id;
+    for (ParamID id = 0; id < 10; ++id) EXPECT_NEAR(normalized(id), expected[id], 1e-12) << id;
     EXPECT_EQ(instance->valueText(0, normalized(0)), "120.0 ms");
 }
 
@@ -238,14 +257,21 @@ TEST_F(Controller, OwnStateRoundTripsValuesAndProgram) {
     EXPECT_NEAR(other->controller()->getParamNormalized(kProgramId), 10 / 13.0, 1e-12);
 }
 
-TEST_F(Controller, ProcessorStateMakesPresetZeroCurrentWithoutSendingIt) {
+// The processor always writes program 0 into its state: that is no choice of
+// the user's. A host syncs the controller with it right after creating the
+// plug-in, and the first preset must still be selectable afterwards.
+TEST_F(Controller, ProcessorStateIsNoProgramChoice) {
     std::vector<double> values = {100, 50, 2000, 3.5, 10, 90, 2, 7, -6, 6};
     ASSERT_EQ(instance->loadComponentState(makeState(2, 10, values, true, 0)), kResultOk);
     EXPECT_TRUE(host.calls().empty());
-    EXPECT_EQ(savedProgram(), 0);
-    EXPECT_EQ(normalized(kProgramId), 0.0);
+    EXPECT_EQ(savedProgram(), -1);
     const auto saved = stateValues(instance->saveState());
     for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(saved[i], values[i], 1e-9) << i;
+
+    ASSERT_EQ(c->setParamNormalized(kProgramId, 0.0), kResultOk);  // "[FP] Ambience 1"
+    EXPECT_EQ(savedProgram(), 0);
+    EXPECT_EQ(instance->valueText(3, normalized(3)), "2.50 s");
+    EXPECT_EQ(host.calls().size(), 1u);
 }
 
 TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
@@ -301,27 +327,80 @@ TEST_F(Controller, OffersNoViewButTheEditor) {
     EXPECT_EQ(c->createView(nullptr), nullptr);
 }
 
-// As a host does it: the controller's edits become the processor's parameter
-// changes in the next block, and the processor's state then holds the preset.
-TEST_F(Controller, PresetEditsReachTheProcessorThroughTheHost) {
+// As a host does it: the program change reaches the processor with the next
+// block, and the processor's state then holds the preset.
+TEST_F(Controller, ProgramChangeReachesTheProcessorThroughTheHost) {
+    vsthost::ParameterRouter daw;
+    std::string error;
+    auto ctl = vsthost::ControllerInstance::create(module(), &daw, error);
+    daw.follow(ctl->controller());
     auto p = makeProcessor();
-    ASSERT_EQ(c->setParamNormalized(kProgramId, 13 / 13.0), kResultOk);  // Wash
-    vsthost::ParameterChanges changes;
-    for (const vsthost::HostCall& call : host.calls())
-        if (call.kind == vsthost::HostCall::kPerformEdit) changes.add(call.id, 0, call.value);
+    daw.hostSets(kProgramId, 13 / 13.0);  // Wash
+    daw.idle();
     vsthost::ProcessBuffers buffers(2, 256);
-    ASSERT_EQ(p->process(buffers.prepare(256, &changes)), kResultOk);
+    ASSERT_EQ(p->process(buffers.prepare(256, &daw.pending())), kResultOk);
     const auto values = stateValues(p->saveState());
     const double wash[10] = {60, 100, 9000, 8.0, 25, 60, 9, 0, 0, 0};
     for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(values[i], wash[i], 1e-9 * (1 + wash[i])) << i;
 
     // And the processor's state brings a fresh controller to the same values.
     vsthost::RecordingComponentHandler h;
-    std::string error;
     auto fresh = vsthost::ControllerInstance::create(module(), &h, error);
     ASSERT_EQ(fresh->loadComponentState(p->saveState()), kResultOk);
     for (ParamID id = 0; id < 10; ++id)
-        EXPECT_NEAR(fresh->controller()->getParamNormalized(id), normalized(id), 1e-12) << id;
+        EXPECT_NEAR(fresh->controller()->getParamNormalized(id), ctl->controller()->getParamNormalized(id), 1e-12)
+            << id;
+    daw.follow(nullptr);
+}
+
+// A saved project reopens with the edits made after choosing a preset. A DAW
+// reopening a session sets the program first, then restores the values it
+// recorded and both states; whatever the plug-in sends it meanwhile is handled
+// at its next idle, after all that.
+TEST(SessionReopen, KeepsTheEditsMadeAfterChoosingAPreset) {
+    const double bright = 2 / 13.0;  // "[FP] Bright Hall", reverb time 2.8 s
+    const double edited = std::log(2.5 / 0.1) / std::log(200.0);  // 2.5 s
+    std::string error;
+
+    vsthost::ParameterRouter first;
+    auto c1 = vsthost::ControllerInstance::create(module(), &first, error);
+    auto p1 = makeProcessor();
+    ASSERT_TRUE(c1 && p1) << error;
+    c1->loadComponentState(p1->saveState());
+    first.follow(c1->controller());
+    vsthost::ProcessBuffers buffers(2, 128);
+    auto block = [&buffers](vsthost::ProcessorInstance& p, vsthost::ParameterRouter& daw) {
+        daw.idle();
+        EXPECT_EQ(p.process(buffers.prepare(128, &daw.pending())), kResultOk);
+        daw.clearPending();
+    };
+    first.hostSets(kProgramId, bright);
+    block(*p1, first);
+    first.hostSets(3, edited);
+    block(*p1, first);
+    const auto processorState = p1->saveState();
+    const auto controllerState = c1->saveState();
+    std::vector<double> recorded;
+    for (ParamID id = 0; id < 10; ++id) recorded.push_back(first.known(id));
+    first.follow(nullptr);
+
+    vsthost::ParameterRouter second;
+    auto c2 = vsthost::ControllerInstance::create(module(), &second, error);
+    auto p2 = makeProcessor();
+    ASSERT_TRUE(c2 && p2) << error;
+    second.follow(c2->controller());
+    second.hostSets(kProgramId, bright);
+    for (ParamID id = 0; id < 10; ++id) second.hostSets(id, recorded[id]);
+    ASSERT_EQ(p2->loadState(processorState), kResultOk);
+    ASSERT_EQ(c2->loadComponentState(processorState), kResultOk);
+    ASSERT_EQ(c2->loadState(controllerState), kResultOk);
+    block(*p2, second);
+    block(*p2, second);
+
+    EXPECT_NEAR(stateValues(p2->saveState())[3], 2.5, 1e-9);
+    EXPECT_EQ(c2->valueText(3, c2->controller()->getParamNormalized(3)), "2.50 s");
+    EXPECT_EQ(c2->saveState(), controllerState);
+    second.follow(nullptr);
 }
 
 }  // namespace

@@ -153,7 +153,15 @@ TEST(Processor, LastPointOfEachQueueBecomesThePlainValue) {
         {"stepped row rounds", {{6, 0, 0.5}}, 6, 5.0},
         {"below 0 clamps", {{0, 0, -3.0}}, 0, 0.0},
         {"above 1 clamps", {{8, 0, 7.0}}, 8, 18.0},
-        {"unknown id changes nothing", {{10, 0, 0.0}, {0x7fff0000, 0, 1.0}}, 0, 25.0},
+        {"unknown id changes nothing", {{10, 0, 0.0}, {0x7fff0001, 0, 1.0}}, 0, 25.0},
+        // A program change applies the factory preset ("[FP] Wash" here) ...
+        {"program change sets pre-delay", {{0x7fff0000, 0, 1.0}}, 0, 60.0},
+        {"program change sets reverb time", {{0x7fff0000, 0, 1.0}}, 3, 8.0},
+        {"program change sets room", {{0x7fff0000, 0, 1.0}}, 6, 9.0},
+        {"first program", {{0x7fff0000, 0, 0.0}}, 3, 2.5},
+        // ... before the block's other changes, whatever the queue order.
+        {"later change wins over the preset", {{3, 0, 0.0}, {0x7fff0000, 0, 1.0}}, 3, 0.1},
+        {"no preset for a value past the list", {{0x7fff0000, 0, 1.2}}, 3, 9.7},
     };
     for (const ChangeCase& c : cases) {
         auto p = makeProcessor();
@@ -260,15 +268,24 @@ TEST(Processor, SixtyFourBitPathMatchesThe32BitPathOnFloatExactInput) {
     }
 }
 
-// Mono in 64-bit samples keeps the engine's left output (the 32-bit path, working
-// on the host's one array, keeps the right one).
-TEST(Processor, SixtyFourBitMonoKeepsTheLeftOutput) {
+// A mono bus keeps the same engine channel whatever the sample size, so a track
+// sounds the same when the host switches to 64-bit processing.
+TEST(Processor, MonoSoundsTheSameInBothSampleSizes) {
     const auto x = noise(9000, 2);
-    auto mono = makeProcessor(44100, 512, 1, kSample64);
-    auto stereo = makeProcessor(44100, 512, 2, kSample32);
-    const Signal monoOut = render64(*mono, {x, x}, 512, 1);
-    const Signal stereoOut = render32(*stereo, {x, x}, 512, 2);
-    EXPECT_TRUE(sameSamples(monoOut.l, stereoOut.l));
+    for (double program : {0.0, 2 / 13.0, 9 / 13.0, 1.0}) {
+        auto single = makeProcessor(44100, 512, 1, kSample32);
+        auto dual = makeProcessor(44100, 512, 1, kSample64);
+        for (auto* p : {single.get(), dual.get()}) {
+            vsthost::ParameterChanges changes;
+            changes.add(0x7fff0000, 0, program);
+            changes.add(9, 0, 0.6);  // the right output level differs from the left
+            vsthost::ProcessBuffers flush(1, 1, p == single.get() ? kSample32 : kSample64);
+            ASSERT_EQ(p->process(flush.prepare(0, &changes)), kResultOk);
+        }
+        const Signal out32 = render32(*single, {x, x}, 512, 1);
+        const Signal out64 = render64(*dual, {x, x}, 512, 1);
+        EXPECT_TRUE(sameSamples(out32.l, out64.l)) << "program " << program * 13;
+    }
 }
 
 TEST(Processor, InPlaceBuffersGiveTheSameOutput) {
@@ -309,6 +326,26 @@ TEST(Processor, ActivationClearsTheReverbMemoryAndDeactivationDoesNot) {
     ASSERT_EQ(kept->setActive(false), kResultOk);
     const Signal got = render32(*kept, probe, 512);
     EXPECT_FALSE(sameSamples(got.l, expected.l)) << "deactivation alone must keep the tail";
+}
+
+}  // namespace
+
+namespace {
+
+// A project opened and rendered at once: no glide from built-in values, so the
+// block size makes no difference from the first sample on.
+TEST(Processor, AFreshProjectSoundsTheSameInSmallAndLargeBlocks) {
+    const Signal in{noise(3 * 8192, 21), noise(3 * 8192, 22)};
+    const auto project = makeState(2, 10, {40, 55, 6000, 1.2, 30, 40, 5, 3, -4, 2});
+    Signal outs[2];
+    const int blocks[2] = {32, 8192};
+    for (int k = 0; k < 2; ++k) {
+        auto p = makeProcessor(48000.0, blocks[k]);
+        ASSERT_EQ(p->loadState(project), kResultOk);
+        outs[k] = render32(*p, in, blocks[k]);
+    }
+    EXPECT_TRUE(sameSamples(outs[0].l, outs[1].l));
+    EXPECT_TRUE(sameSamples(outs[0].r, outs[1].r));
 }
 
 }  // namespace

@@ -24,11 +24,10 @@ void runEditor(const EditorOptions& options) {
     std::string error;
     auto session = PluginSession::open(options.session, error);
     if (!session) fail(error);
-    auto window = vsthost::HostWindow::create(error);
-    if (!window) fail("cannot open a window: " + error + " (set DISPLAY, or run under xvfb-run for --snapshot)");
     IPtr<IPlugView> view = owned(session->controller().controller()->createView("editor"));
     if (!view) fail("the plug-in offers no editor");
-    if (!window->attach(view.get(), error)) fail("cannot show the editor: " + error);
+    auto window = vsthost::HostWindow::open(view.get(), error);
+    if (!window) fail("cannot show the editor: " + error + " (an X display is needed: set DISPLAY, or run under xvfb-run for --snapshot)");
 
     if (options.snapshot.empty()) {
         std::printf("Solenne editor: %s. Close the window to quit.\n", session->description().c_str());

@@ -17,6 +17,18 @@ QrEditor::~QrEditor() = default;
 
 void QrEditor::getEditorSize(CRect& rect) { rect = CRect(0, 0, 400, 300); }
 
+Steinberg::tresult PLUGIN_API QrEditor::getSize(Steinberg::ViewRect* size) {
+    if (!size) return Steinberg::kInvalidArgument;
+    if (getRect().getWidth() <= 0 || getRect().getHeight() <= 0) {
+        CRect r;
+        getEditorSize(r);
+        // The frame's window takes the same whole pixels when it opens.
+        setRect(Steinberg::ViewRect(0, 0, static_cast<Steinberg::int32>(std::floor(r.getWidth())),
+                                    static_cast<Steinberg::int32>(std::floor(r.getHeight()))));
+    }
+    return VSTGUIEditor::getSize(size);
+}
+
 bool PLUGIN_API QrEditor::open(void* parent, const PlatformType& platformType) {
     if (frame) return false;
     CRect size;

@@ -7,12 +7,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace Steinberg;
 
 namespace vsthost {
 
 namespace {
+
+constexpr uint32_t kXEmbedVersion = 0;
 
 uint32_t internAtom(xcb_connection_t* conn, const char* name) {
     auto reply = xcb_intern_atom_reply(
@@ -36,6 +39,22 @@ bool WindowImage::writePNG(const std::string& path) const {
     const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;
+}
+
+std::unique_ptr<HostWindow> HostWindow::open(IPlugView* view, std::string& error) {
+    if (!view) {
+        error = "no view";
+        return nullptr;
+    }
+    ViewRect size;
+    if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
+        error = "the view reports no size before it is attached (" + std::to_string(size.getWidth()) + " x " +
+                std::to_string(size.getHeight()) + "), so no window can be made for it";
+        return nullptr;
+    }
+    auto window = create(error, size.getWidth(), size.getHeight());
+    if (!window || !window->attach(view, error)) return nullptr;
+    return window;
 }
 
 std::unique_ptr<HostWindow> HostWindow::create(std::string& error, int width, int height) {
@@ -67,6 +86,8 @@ std::unique_ptr<HostWindow> HostWindow::create(std::string& error, int width, in
     const char title[] = "Solenne";
     xcb_change_property(w->conn_, XCB_PROP_MODE_REPLACE, w->window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         sizeof(title) - 1, title);
+    w->xembedAtom_ = internAtom(w->conn_, "_XEMBED");
+    w->xembedInfoAtom_ = internAtom(w->conn_, "_XEMBED_INFO");
     const uint32_t protocols = internAtom(w->conn_, "WM_PROTOCOLS");
     w->deleteAtom_ = internAtom(w->conn_, "WM_DELETE_WINDOW");
     xcb_change_property(w->conn_, XCB_PROP_MODE_REPLACE, w->window_, protocols, XCB_ATOM_ATOM, 32, 1,
@@ -95,14 +116,21 @@ bool HostWindow::attach(IPlugView* view, std::string& error) {
         error = "a view is attached already";
         return false;
     }
+    if (!window_) {
+        error = "the window is gone";
+        return false;
+    }
     if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) {
         error = "the view does not support X11 embedding";
         return false;
     }
-    view->setFrame(this);
     ViewRect size;
-    if (view->getSize(&size) == kResultTrue && size.getWidth() > 0 && size.getHeight() > 0)
-        resizeWindow(size.getWidth(), size.getHeight());
+    if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
+        error = "the view reports no size before it is attached";
+        return false;
+    }
+    if (size.getWidth() != width_ || size.getHeight() != height_) resizeWindow(size.getWidth(), size.getHeight());
+    view->setFrame(this);
     if (view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(window_)),
                        kPlatformTypeX11EmbedWindowID) != kResultTrue) {
         view->setFrame(nullptr);
@@ -110,13 +138,60 @@ bool HostWindow::attach(IPlugView* view, std::string& error) {
         return false;
     }
     view_ = view;
+    embedded_ = findXEmbedClient();
+    if (!embedded_) {
+        detach();
+        error = "the view's window is no XEmbed client (no valid _XEMBED_INFO property)";
+        return false;
+    }
+    sendXEmbed(0 /* embedded notify */, 0, window_);
+    sync();
     return true;
+}
+
+uint32_t HostWindow::findXEmbedClient() {
+    auto tree = xcb_query_tree_reply(conn_, xcb_query_tree(conn_, window_), nullptr);
+    if (!tree) return 0;
+    uint32_t client = 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !client; ++i) {
+        auto info = xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, children[i], xembedInfoAtom_, XCB_ATOM_ANY, 0, 2), nullptr);
+        // Version and flags, two 32-bit values.
+        if (info && info->format == 32 && xcb_get_property_value_length(info) >= 8) client = children[i];
+        std::free(info);
+    }
+    std::free(tree);
+    return client;
+}
+
+void HostWindow::sendXEmbed(uint32_t message, uint32_t detail, uint32_t data1) {
+    if (!embedded_ || !xembedAtom_) return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = embedded_;
+    event.type = xembedAtom_;
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = message;
+    event.data.data32[2] = detail;
+    event.data.data32[3] = data1;
+    event.data.data32[4] = kXEmbedVersion;
+    xcb_send_event(conn_, 0, embedded_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(conn_);
+}
+
+void HostWindow::focusView() {
+    sendXEmbed(1 /* window activate */);
+    sendXEmbed(4 /* focus in */, 0 /* focus current */);
+    sync();
 }
 
 void HostWindow::detach() {
     if (!view_) return;
     auto view = view_;
     view_ = nullptr;
+    embedded_ = 0;
     view->removed();
     view->setFrame(nullptr);
 }
@@ -125,6 +200,7 @@ void HostWindow::destroyWindow() {
     if (!window_) return;
     xcb_destroy_window(conn_, window_);
     window_ = 0;
+    embedded_ = 0;
     sync();
 }
 
@@ -180,7 +256,12 @@ void HostWindow::handleOwnEvents() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
             auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
-            if (e->data.data32[0] == deleteAtom_) closed_ = true;
+            if (e->type == xembedAtom_ && e->data.data32[1] == 3 /* request focus */) {
+                focusRequested_ = true;
+                sendXEmbed(4 /* focus in */, 0);
+            } else if (e->data.data32[0] == deleteAtom_) {
+                closed_ = true;
+            }
         }
         std::free(event);
     }

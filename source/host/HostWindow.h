@@ -32,17 +32,30 @@ struct WindowImage {
 
 class HostWindow : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop {
 public:
-    /// Opens a window of `width` × `height` on $DISPLAY; null with `error` set
-    /// when there is no display or it lacks the XTest extension.
+    /// Shows `view` as Linux hosts do, in this order: asks the view's size,
+    /// creates a window of that size, sets itself as the view's frame,
+    /// attaches the view as an X11 embedded window, checks that the view's
+    /// window is an XEmbed client (its _XEMBED_INFO property) and tells it
+    /// that it is embedded. Null with `error` set when any step fails.
+    static std::unique_ptr<HostWindow> open(Steinberg::IPlugView* view, std::string& error);
+    /// Opens an empty window of `width` × `height` on $DISPLAY; null with
+    /// `error` set when there is no display or it lacks the XTest extension.
     static std::unique_ptr<HostWindow> create(std::string& error, int width = 400, int height = 300);
     /// Detaches a view that is still attached, then closes the window.
     ~HostWindow();
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
-    /// Shows `view`: sets this window as its frame, sizes the window to the
-    /// view's size and attaches it as an X11 embedded window.
+    /// Shows `view` in this window, with the steps of open() after the
+    /// window's creation (the window is resized to the view's size).
     bool attach(Steinberg::IPlugView* view, std::string& error);
+    /// The view's own window inside this one (0 when none is attached).
+    uint32_t embeddedWindow() const { return embedded_; }
+    /// Gives the embedded view the keyboard focus as an XEmbed embedder does
+    /// (window activated, focus in).
+    void focusView();
+    /// True once the embedded view has asked for the focus (XEmbed's request-focus).
+    bool focusRequested() const { return focusRequested_; }
     /// Removes the attached view (removed(), then setFrame(nullptr)).
     void detach();
     /// Destroys the X window (and the view's windows inside it) while the view
@@ -100,6 +113,9 @@ public:
 private:
     HostWindow() = default;
     void resizeWindow(int width, int height);
+    /// The child window of ours that carries a valid _XEMBED_INFO, or 0.
+    uint32_t findXEmbedClient();
+    void sendXEmbed(uint32_t message, uint32_t detail = 0, uint32_t data1 = 0);
     void handleOwnEvents();
     void fakeInput(uint8_t type, uint8_t detail, int x = 0, int y = 0);
     void sync();
@@ -110,6 +126,10 @@ private:
     uint32_t root_ = 0;
     uint32_t window_ = 0;
     uint32_t deleteAtom_ = 0;
+    uint32_t xembedAtom_ = 0;
+    uint32_t xembedInfoAtom_ = 0;
+    uint32_t embedded_ = 0;
+    bool focusRequested_ = false;
     int width_ = 0;
     int height_ = 0;
     bool closed_ = false;

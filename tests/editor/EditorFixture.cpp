@@ -13,8 +13,6 @@ void EditorTest::SetUp() {
     ASSERT_TRUE(module) << error;
     controller = vsthost::ControllerInstance::create(*module, &host, error);
     ASSERT_TRUE(controller) << error;
-    window = vsthost::HostWindow::create(error);
-    ASSERT_TRUE(window) << error;
 }
 
 void EditorTest::TearDown() {
@@ -31,7 +29,8 @@ bool EditorTest::openEditor() {
         return false;
     }
     std::string error;
-    if (!window->attach(view.get(), error)) {
+    // The first time as hosts do it: the window is made at the view's size.
+    if (window ? !window->attach(view.get(), error) : !(window = vsthost::HostWindow::open(view.get(), error))) {
         ADD_FAILURE() << error;
         return false;
     }
@@ -42,7 +41,7 @@ bool EditorTest::openEditor() {
 
 void EditorTest::closeEditor() {
     if (!view) return;
-    window->detach();
+    if (window) window->detach();
     view = nullptr;
 }
 

@@ -2,6 +2,8 @@
 // it sends to the host, and how it follows the controller.
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "EditorFixture.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -55,6 +57,15 @@ std::vector<HostCall> callsFor(const std::vector<HostCall>& calls, ParamID id) {
 using SolenneEditor = editortest::EditorTest;
 
 TEST_F(SolenneEditor, WindowShowsPanelLogoAndSlidersWhereTheLayoutPutsThem) {
+    {
+        // Hosts ask the size first and make their window that size.
+        IPtr<IPlugView> fresh = owned(controller->controller()->createView("editor"));
+        ASSERT_TRUE(fresh);
+        ViewRect before;
+        ASSERT_EQ(fresh->getSize(&before), kResultOk);
+        EXPECT_EQ(before.getWidth(), 631);
+        EXPECT_EQ(before.getHeight(), 600);
+    }
     ASSERT_TRUE(openEditor());
     EXPECT_EQ(window->width(), 631);
     EXPECT_EQ(window->height(), 600);
@@ -287,6 +298,45 @@ TEST_F(SolenneEditor, SurvivesManyOpeningsAndAHostWindowDestroyedFirst) {
     closeEditor();
     EXPECT_EQ(window->eventHandlerCount(), 0u);
     EXPECT_EQ(window->timerCount(), 0u);
+}
+
+// A host that quits through exit() with the editor open closes the view from
+// its exit handlers, which run after the module's static objects are gone
+// (the handler was registered before the module was loaded).
+struct QuittingHost {
+    vsthost::RecordingComponentHandler handler;
+    std::unique_ptr<vsthost::ControllerInstance> controller;
+    IPtr<IPlugView> view;
+    std::unique_ptr<vsthost::HostWindow> window;
+};
+QuittingHost* quitting = nullptr;
+
+void closeEditorAtExit() {
+    if (!quitting || !quitting->window) return;
+    quitting->window->detach();
+    quitting->view = nullptr;
+    std::fflush(stdout);
+    std::_Exit(7);  // the view was closed: report it with an exit code of our own
+}
+
+void openEditorThenQuit() {
+    std::atexit(closeEditorAtExit);
+    std::string error;
+    auto* module = vsthost::Module::open(SOLENNE_TEST_BUNDLE, error).release();  // stays loaded, as at exit
+    if (!module) std::_Exit(2);
+    quitting = new QuittingHost;
+    quitting->controller = vsthost::ControllerInstance::create(*module, &quitting->handler, error);
+    if (!quitting->controller) std::_Exit(3);
+    quitting->view = owned(quitting->controller->controller()->createView("editor"));
+    quitting->window = vsthost::HostWindow::open(quitting->view.get(), error);
+    if (!quitting->window) std::_Exit(4);
+    quitting->window->runFor(std::chrono::milliseconds(200));
+    std::exit(0);
+}
+
+TEST(SolenneEditorAtExit, AHostThatQuitsWithTheEditorOpenClosesItFromItsExitHandler) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(openEditorThenQuit(), testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

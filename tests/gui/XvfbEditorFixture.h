@@ -17,8 +17,12 @@ namespace guitest {
 class TestEditor : public Steinberg::Vst::VSTGUIEditor {
 public:
     using Builder = std::function<void(VSTGUI::CFrame*)>;
+    /// Reports the frame's whole-pixel size from the start, as hosts need.
     TestEditor(const VSTGUI::CRect& size, Builder build)
-        : VSTGUIEditor(nullptr), size(size), build(std::move(build)) {}
+        : VSTGUIEditor(nullptr, nullptr), size(size), build(std::move(build)) {
+        setRect(Steinberg::ViewRect(0, 0, static_cast<Steinberg::int32>(size.getWidth()),
+                                    static_cast<Steinberg::int32>(size.getHeight())));
+    }
 
     bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& type) override;
     void PLUGIN_API close() override;

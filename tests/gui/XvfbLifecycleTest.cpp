@@ -39,8 +39,8 @@ TEST_F(LifecycleTest, TheHostWindowTakesTheFramesWholePixelSize) {
     editor = new TestEditor(CRect(0, 0, 300.6, 200.7), [](CFrame*) {});
     Steinberg::ViewRect before;
     editor->getSize(&before);
-    EXPECT_EQ(before.getWidth(), 0);
-    EXPECT_EQ(before.getHeight(), 0);
+    EXPECT_EQ(before.getWidth(), 300);
+    EXPECT_EQ(before.getHeight(), 200);
     std::string error;
     ASSERT_TRUE(host->attach(editor, error)) << error;
     EXPECT_EQ(host->requestedSize().getWidth(), 300);
@@ -53,6 +53,27 @@ TEST_F(LifecycleTest, TheHostWindowTakesTheFramesWholePixelSize) {
     // Attached already: a second open is refused.
     EXPECT_FALSE(
         editor->open(reinterpret_cast<void*>(uintptr_t{host->windowId()}), PlatformType::kX11EmbedWindowID));
+}
+
+// What Linux hosts check before they show a view: a size to make the window
+// from, and an XEmbed client window inside it.
+TEST_F(LifecycleTest, HostsGetASizeFirstAndFindAnXEmbedClient) {
+    std::string error;
+    {
+        // A view that knows its size only once attached cannot be shown.
+        auto* sizeless = new TestEditor(CRect(0, 0, 300, 200), [](CFrame*) {});
+        sizeless->setRect(Steinberg::ViewRect());
+        EXPECT_EQ(vsthost::HostWindow::open(sizeless, error), nullptr);
+        EXPECT_NE(error.find("no size"), std::string::npos) << error;
+        sizeless->release();
+    }
+    editor = new TestEditor(CRect(0, 0, 240, 120), [](CFrame*) {});
+    auto window = vsthost::HostWindow::open(editor, error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(window->width(), 240);
+    EXPECT_EQ(window->height(), 120);
+    EXPECT_NE(window->embeddedWindow(), 0u);
+    window->detach();
 }
 
 TEST_F(LifecycleTest, PixelsReadBackShowTheFrameAndDirtyViewsRepaintOnTheTimer) {

@@ -35,9 +35,10 @@ public:
 
 }  // namespace
 
+// Never destroyed: windows and timers may still be closed while the process exits.
 const IPlatformFactory& getPlatformFactory() {
-    static const X11PlatformFactory factory;
-    return factory;
+    static const auto* factory = new X11PlatformFactory;
+    return *factory;
 }
 
 }  // namespace VSTGUI

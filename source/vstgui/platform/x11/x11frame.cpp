@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "vstgui/platform/x11/x11popup.h"
 
@@ -14,10 +15,12 @@ namespace X11 {
 
 namespace {
 
-// Frames open on this thread, for painting after timer ticks.
+// Frames open on this thread, for painting after timer ticks. Never
+// destroyed, so that a frame closed during the process's exit can still
+// leave the list.
 std::vector<Frame*>& openFrames() {
-    static std::vector<Frame*> frames;
-    return frames;
+    static auto* frames = new std::vector<Frame*>;
+    return *frames;
 }
 
 xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id) {
@@ -60,6 +63,26 @@ int32_t buttonBit(xcb_button_t button) {
             return 0;
     }
 }
+
+xcb_atom_t internAtom(xcb_connection_t* conn, const char* name) {
+    auto reply = xcb_intern_atom_reply(
+        conn, xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// The XEmbed protocol's messages and flags (version 0).
+enum XEmbedMessage : uint32_t {
+    kXEmbedEmbeddedNotify = 0,
+    kXEmbedWindowActivate = 1,
+    kXEmbedWindowDeactivate = 2,
+    kXEmbedRequestFocus = 3,
+    kXEmbedFocusIn = 4,
+    kXEmbedFocusOut = 5,
+};
+constexpr uint32_t kXEmbedVersion = 0;
+constexpr uint32_t kXEmbedMapped = 1;
 
 VirtualKey virtualKey(xcb_keysym_t sym) {
     switch (sym) {
@@ -110,7 +133,8 @@ std::unique_ptr<Frame> Frame::create(IPlatformFrameCallback* callback, const CRe
     const uint32_t mask = XCB_CW_EVENT_MASK;
     const uint32_t values[] = {XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                               XCB_EVENT_MASK_FOCUS_CHANGE};
     auto cookie =
         xcb_create_window_checked(f->conn, f->screen->root_depth, f->view.window, parent, 0, 0,
                                   static_cast<uint16_t>(pixels.x), static_cast<uint16_t>(pixels.y), 0,
@@ -120,6 +144,12 @@ std::unique_ptr<Frame> Frame::create(IPlatformFrameCallback* callback, const CRe
         f->view.window = 0;
         return nullptr;
     }
+    // An embedded client under the XEmbed protocol: hosts that embed with it
+    // read this property (protocol version, mapped) before they show us.
+    const xcb_atom_t infoAtom = internAtom(f->conn, "_XEMBED_INFO");
+    f->xembedAtom = internAtom(f->conn, "_XEMBED");
+    const uint32_t info[2] = {kXEmbedVersion, kXEmbedMapped};
+    xcb_change_property(f->conn, XCB_PROP_MODE_REPLACE, f->view.window, infoAtom, infoAtom, 32, 2, info);
     if (!f->view.create(f->conn, f->visual, pixels)) return nullptr;
     f->device = cairo_device_reference(cairo_surface_get_device(f->view.windowSurface));
     xcb_map_window(f->conn, f->view.window);
@@ -176,6 +206,38 @@ std::unique_ptr<IPlatformPopup> Frame::openPopup(const CRect& anchor, const CPoi
     if (!p->isOpen()) return nullptr;
     popup = p.get();
     return p;
+}
+
+void Frame::requestFocus() {
+    if (embedder && xembedAtom != XCB_NONE) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = embedder;
+        message.type = xembedAtom;
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = kXEmbedRequestFocus;
+        xcb_send_event(conn, 0, embedder, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    } else {
+        xcb_set_input_focus(conn, XCB_INPUT_FOCUS_PARENT, view.window, XCB_CURRENT_TIME);
+    }
+    xcb_flush(conn);
+}
+
+void Frame::handleXEmbed(const xcb_client_message_event_t& message) {
+    switch (message.data.data32[1]) {
+        case kXEmbedEmbeddedNotify:
+            embedder = message.data.data32[3];
+            break;
+        case kXEmbedFocusIn:
+            focused = true;
+            break;
+        case kXEmbedFocusOut:
+            focused = false;
+            break;
+        default:  // activation and the rest need nothing of us
+            break;
+    }
 }
 
 void Frame::popupClosed(Popup* p) {
@@ -276,6 +338,17 @@ void Frame::handleEvent(xcb_generic_event_t* event) {
             callback->platformOnMouseMoved(where, CButtonState(heldButtons(e->state) | modifiers(e->state)));
             break;
         }
+        case XCB_CLIENT_MESSAGE: {
+            auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (e->type == xembedAtom && e->window == view.window && e->format == 32) handleXEmbed(*e);
+            break;
+        }
+        case XCB_FOCUS_IN:
+            if (reinterpret_cast<xcb_focus_in_event_t*>(event)->event == view.window) focused = true;
+            break;
+        case XCB_FOCUS_OUT:
+            if (reinterpret_cast<xcb_focus_out_event_t*>(event)->event == view.window) focused = false;
+            break;
         case XCB_KEY_PRESS: {
             auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
             if (popup && keySymbols) {

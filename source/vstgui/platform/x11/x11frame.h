@@ -61,10 +61,20 @@ public:
     xcb_connection_t* connection() const { return conn; }
     void popupClosed(Popup* p);
 
+    /// The window that embeds the frame, once the embedder has said so
+    /// (XEmbed's embedded-notify); 0 before.
+    xcb_window_t embedderWindow() const { return embedder; }
+    /// True while the embedder has given the frame the keyboard focus.
+    bool hasFocus() const { return focused; }
+    /// Asks the embedder for the keyboard focus (XEmbed's request-focus);
+    /// without an embedder, takes the X input focus directly.
+    void requestFocus();
+
 private:
     Frame() = default;
     void onEvent() override;
     void handleEvent(xcb_generic_event_t* event);
+    void handleXEmbed(const xcb_client_message_event_t& message);
     void paint();
     void sync();
 
@@ -78,6 +88,9 @@ private:
     BufferedWindow view;
     Popup* popup = nullptr;
     bool registered = false;
+    xcb_atom_t xembedAtom = XCB_NONE;
+    xcb_window_t embedder = 0;
+    bool focused = false;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

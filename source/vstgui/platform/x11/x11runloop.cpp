@@ -10,10 +10,11 @@ struct Installed {
     int count = 0;
 };
 
-// Function-local so that nothing is constructed before main.
+// Created on first use and never destroyed: a host that quits with an editor
+// open may close it from its exit handlers, after static objects are gone.
 Installed& installed() {
-    static Installed i;
-    return i;
+    static Installed* i = new Installed;
+    return *i;
 }
 
 }  // namespace

@@ -14,3 +14,13 @@ target_compile_definitions(conformance_tests PRIVATE
   SOLENNE_SOURCE_DIR="${SOLENNE_CONFORMANCE_ROOT}")
 add_dependencies(conformance_tests Solenne)
 gtest_discover_tests(conformance_tests)
+
+# The VST3 SDK's own validator, when this machine has it (the shared tools
+# folder beside the checkout), on the uninstrumented module only.
+set(SOLENNE_VALIDATOR "${SOLENNE_CONFORMANCE_ROOT}/../shared/tools/vst3-validator/linux-x86_64/validator"
+    CACHE FILEPATH "The VST3 SDK's validator; the test is skipped when it is missing")
+if(SOLENNE_SANITIZE STREQUAL "" AND EXISTS "${SOLENNE_VALIDATOR}")
+  add_test(NAME SdkValidator.Extensive COMMAND "${SOLENNE_VALIDATOR}" -e "${SOLENNE_BUNDLE}")
+  set_tests_properties(SdkValidator.Extensive PROPERTIES
+    PASS_REGULAR_EXPRESSION "Result: [0-9]+ tests passed, 0 tests failed" TIMEOUT 300)
+endif()

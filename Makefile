@@ -62,7 +62,7 @@ test-fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLENNE_FUZZ=ON \
 		-DSOLENNE_BUILD_TESTS=OFF -DSOLENNE_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target solenne_fuzzers
-	@$(SANITIZER_ENV) bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+	@$(SANITIZER_ENV) bash fuzz/run.sh build-fuzz/fuzz $(FUZZ_SECONDS)
 
 clean:
 	@rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "solenne/ReverbEngine.h"
-#include "solenne/SolenneParams.h"
+#include "reverb/ReverbEngine.h"
+#include "params/SolenneParams.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "host/ParameterChanges.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
-#include "solenne/ReverbEngine.h"
-#include "solenne/SolenneParams.h"
+#include "reverb/ReverbEngine.h"
+#include "params/SolenneParams.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

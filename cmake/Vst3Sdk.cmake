@@ -35,7 +35,7 @@ add_library(vst3sdk STATIC
   ${_sdk}/public.sdk/source/vst/hosting/pluginterfacesupport.cpp
 )
 # Ids the package declares but defines nowhere; our SDK layer supplies them.
-target_sources(vst3sdk PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../source/sdk/guiiids.cpp")
+target_sources(vst3sdk PRIVATE "${CMAKE_SOURCE_DIR}/source/sdk/guiiids.cpp")
 target_include_directories(vst3sdk SYSTEM PUBLIC "${_sdk}")
 target_compile_definitions(vst3sdk PUBLIC $<IF:$<CONFIG:Debug>,DEVELOPMENT=1,RELEASE=1>)
 set_target_properties(vst3sdk PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -7,7 +7,7 @@
 
 #include "host/ComponentHandler.h"
 #include "host/ProcessBuffers.h"
-#include "solenne/SolenneParams.h"
+#include "params/SolenneParams.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

@@ -1,6 +1,6 @@
 #include "AudioFile.h"
 
-#include "AtomicFile.h"
+#include "irpicture/AtomicFile.h"
 
 #include <sndfile.h>
 #include <unistd.h>

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "AtomicFile.h"
+#include "irpicture/AtomicFile.h"
 #include "Commands.h"
-#include "host/HostWindow.h"
+#include "host_window/HostWindow.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 using namespace Steinberg;

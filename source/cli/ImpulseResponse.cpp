@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "IrPicture.h"
-#include "framework/DecayAnalysis.h"
+#include "irpicture/IrPicture.h"
+#include "analysis/DecayAnalysis.h"
 
 namespace solenne_cli {
 

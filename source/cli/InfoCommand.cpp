@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "AtomicFile.h"
+#include "irpicture/AtomicFile.h"
 #include "Commands.h"
 #include "host/ComponentHandler.h"
 #include "host/Module.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "AtomicFile.h"
+#include "irpicture/AtomicFile.h"
 #include "Commands.h"
 #include "host/Strings.h"
 #include "pluginterfaces/vst/ivstunits.h"

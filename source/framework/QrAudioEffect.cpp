@@ -3,7 +3,7 @@
 #include <bitset>
 #include <cmath>
 
-#include "framework/QrDspEngine.h"
+#include "reverb/QrDspEngine.h"
 #include "framework/StateStream.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 

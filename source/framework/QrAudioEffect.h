@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/FactoryPreset.h"
-#include "framework/ParamRegistry.h"
+#include "params/FactoryPreset.h"
+#include "params/ParamRegistry.h"
 #include "sdk/audioeffect.h"
 
 namespace quorelle {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/ParamRegistry.h"
+#include "params/ParamRegistry.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
-#include "framework/FactoryPreset.h"
+#include "params/FactoryPreset.h"
 
 namespace quorelle {
 

@@ -11,7 +11,7 @@
 
 #include "framework/DenormalGuard.h"
 #include "framework/QrAudioEffect.h"
-#include "framework/QrDspEngine.h"
+#include "reverb/QrDspEngine.h"
 
 namespace quorelle {
 

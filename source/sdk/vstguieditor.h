@@ -5,7 +5,7 @@
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/cvstguitimer.h"
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 #include "vstgui/vstguieditorinterface.h"
 
 namespace Steinberg {

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "solenne/FactoryPresets.h"
+#include "params/FactoryPresets.h"
 #include "solenne/SolenneEditor.h"
-#include "solenne/SolenneParams.h"
+#include "params/SolenneParams.h"
 
 using namespace Steinberg;
 

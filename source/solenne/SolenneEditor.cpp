@@ -1,9 +1,9 @@
 #include "SolenneEditor.h"
 
-#include "framework/EditorPalette.h"
+#include "framework_editor/EditorPalette.h"
 #include "framework/QrEditController.h"
 #include "solenne/SolenneImages.h"
-#include "solenne/SolenneParams.h"
+#include "params/SolenneParams.h"
 #include "vstgui/cfont.h"
 #include "vstgui/cviewcontainer.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "framework/QrLayoutEditor.h"
-#include "framework/QrXYPad.h"
+#include "framework_editor/QrLayoutEditor.h"
+#include "framework_editor/QrXYPad.h"
 #include "vstgui/controls/ccheckbox.h"
 
 namespace quorelle {

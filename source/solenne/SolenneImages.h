@@ -2,7 +2,7 @@
 // Solenne's editor images, compiled into the module from the PNG files in
 // resource/ (the build generates the table's source from those files).
 
-#include "framework/ImageResource.h"
+#include "framework_editor/ImageResource.h"
 
 namespace quorelle {
 namespace solenne {

@@ -6,9 +6,9 @@
 #include <numeric>
 #include <new>
 
-#include "solenne/FactoryPresets.h"
+#include "params/FactoryPresets.h"
 #include "solenne/SolenneIds.h"
-#include "solenne/SolenneParams.h"
+#include "params/SolenneParams.h"
 
 using namespace Steinberg;
 

@@ -3,7 +3,7 @@
 // Solenne's parameter table and controller class.
 
 #include "framework/QrEngineProcessor.h"
-#include "solenne/ReverbEngine.h"
+#include "reverb/ReverbEngine.h"
 
 namespace quorelle {
 namespace solenne {

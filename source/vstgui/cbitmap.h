@@ -2,7 +2,7 @@
 // An image drawn at its own pixel size.
 
 #include "vstgui/cgeometry.h"
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 
 namespace VSTGUI {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "vstgui/cviewcontainer.h"
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 #include "vstgui/vstguieditorinterface.h"
 
 namespace VSTGUI {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 #include "vstgui/vstguibase.h"
 
 namespace VSTGUI {

@@ -17,5 +17,5 @@
 #include "vstgui/cview.h"
 #include "vstgui/cviewcontainer.h"
 #include "vstgui/cvstguitimer.h"
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 #include "vstgui/vstguieditorinterface.h"

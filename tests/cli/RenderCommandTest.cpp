@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "CliTestSupport.h"
-#include "cli/IrPicture.h"
+#include "irpicture/IrPicture.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
+#include "support/TestSignals.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 
 using namespace Steinberg;
@@ -60,11 +61,9 @@ Channels readWav(const std::string& path, int* rate = nullptr) {
 }
 
 Channels noise(size_t channels, size_t frames, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
-    Channels out(channels, std::vector<float>(frames));
-    for (auto& c : out)
-        for (float& x : c) x = d(rng);
+    testsupport::NoiseSource source(seed);
+    Channels out;
+    for (size_t c = 0; c < channels; ++c) out.push_back(source.take(frames));
     return out;
 }
 

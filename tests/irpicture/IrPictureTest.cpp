@@ -1,7 +1,8 @@
 // The impulse-response picture: the file it writes (size, atomic replacement,
 // failures that leave the folder as it was) and the decay numbers it shows.
 
-#include "cli/IrPicture.h"
+#include "irpicture/IrPicture.h"
+#include "support/TestSignals.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -24,19 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Seeded noise under an exponential envelope falling 60 dB in t60 seconds;
-// the seed makes each channel different.
-std::vector<float> decayingNoise(double t60, double seconds, double sampleRate, unsigned seed) {
-    const auto frames = static_cast<std::size_t>(seconds * sampleRate);
-    std::vector<float> out(frames);
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> noise(0.0, 0.25);
-    for (std::size_t n = 0; n < frames; ++n) {
-        const double t = static_cast<double>(n) / sampleRate;
-        out[n] = static_cast<float>(noise(rng) * std::pow(10.0, -3.0 * t / t60));
-    }
-    return out;
-}
+using testsupport::decayingNoise;
 
 struct StereoIr {
     std::vector<float> left;

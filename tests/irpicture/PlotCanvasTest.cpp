@@ -1,7 +1,7 @@
 // Plot geometry: where values land, which ticks appear and how they read, and
 // the order of the level colours.
 
-#include "cli/PlotCanvas.h"
+#include "irpicture/PlotCanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The spectrogram's numbers: energy lands in the right bins and the right
 // columns, every channel counts, and levels are relative to the loudest cell.
 
-#include "cli/Spectrogram.h"
+#include "irpicture/Spectrogram.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,8 @@ TEST(SpectrogramTest, ColumnsAreCentredOnTheirTime) {
     const double rate = 48000.0;
     const int64_t frames = 96000;
     std::vector<float> burst(static_cast<std::size_t>(frames), 0.0f);
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    for (int64_t n = 48000; n < frames; ++n) burst[static_cast<std::size_t>(n)] = noise(rng);
+    testsupport::NoiseSource noise(11);
+    for (int64_t n = 48000; n < frames; ++n) burst[static_cast<std::size_t>(n)] = noise.next();
     const float* channels[] = {burst.data()};
     const int fftSize = 4096;
     const int hop = 480;

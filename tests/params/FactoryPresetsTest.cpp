@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "solenne/FactoryPresets.h"
-#include "solenne/SolenneParams.h"
+#include "params/FactoryPresets.h"
+#include "params/SolenneParams.h"
 
 using namespace quorelle;
 using namespace quorelle::solenne;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/ParamRegistry.h"
-#include "solenne/SolenneParams.h"
+#include "params/ParamRegistry.h"
+#include "params/SolenneParams.h"
 
 using namespace quorelle;
 using namespace quorelle::solenne;

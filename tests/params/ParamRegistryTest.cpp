@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/ParamRegistry.h"
-#include "solenne/SolenneParams.h"
+#include "params/ParamRegistry.h"
+#include "params/SolenneParams.h"
 
 using namespace quorelle;
 using namespace quorelle::solenne;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vstgui/controls/cparamdisplay.h"
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 
 namespace VSTGUI {
 

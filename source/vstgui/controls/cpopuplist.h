@@ -8,7 +8,7 @@
 #include "vstgui/ccolor.h"
 #include "vstgui/cfont.h"
 #include "vstgui/cgeometry.h"
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 
 namespace VSTGUI {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "vstgui/platform/cairo/cairobitmap.h"
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 #include "vstgui/platform/x11/x11frame.h"
 #include "vstgui/platform/x11/x11timer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A decoded image held as a cairo image surface.
 
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 #include "vstgui/platform/x11/x11runloop.h"
 
 typedef struct _cairo_surface cairo_surface_t;

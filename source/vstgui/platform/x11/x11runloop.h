@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 
 namespace VSTGUI {
 namespace X11 {

@@ -1,7 +1,7 @@
 #pragma once
 // A platform timer on the installed X11 run loop.
 
-#include "vstgui/platform/iplatform.h"
+#include "vstgui/iplatform.h"
 #include "vstgui/platform/x11/x11runloop.h"
 
 namespace VSTGUI {

@@ -1,0 +1,141 @@
+#pragma once
+// A top-level X11 window that shows a plug-in view as a Linux host does: it is
+// the view's IPlugFrame and run loop, and the loop runs on the calling thread
+// when asked. For tests and tools it also injects pointer and keyboard input
+// through XTest and reads the window's pixels back from the server.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_window/RunLoop.h"
+#include "pluginterfaces/base/smartpointer.h"
+#include "pluginterfaces/gui/iplugview.h"
+
+struct xcb_connection_t;
+typedef struct _XCBKeySymbols xcb_key_symbols_t;
+
+namespace vsthost {
+
+/// Pixels read back from a window, 0xRRGGBB each, row by row.
+struct WindowImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool writePNG(const std::string& path) const;
+};
+
+class HostWindow : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop {
+public:
+    /// Shows `view` as Linux hosts do, in this order: asks the view's size,
+    /// creates a window of that size, sets itself as the view's frame,
+    /// attaches the view as an X11 embedded window, checks that the view's
+    /// window is an XEmbed client (its _XEMBED_INFO property) and tells it
+    /// that it is embedded. Null with `error` set when any step fails.
+    static std::unique_ptr<HostWindow> open(Steinberg::IPlugView* view, std::string& error);
+    /// Opens an empty window of `width` × `height` on $DISPLAY; null with
+    /// `error` set when there is no display or it lacks the XTest extension.
+    static std::unique_ptr<HostWindow> create(std::string& error, int width = 400, int height = 300);
+    /// Detaches a view that is still attached, then closes the window.
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    /// Shows `view` in this window, with the steps of open() after the
+    /// window's creation (the window is resized to the view's size).
+    bool attach(Steinberg::IPlugView* view, std::string& error);
+    /// The view's own window inside this one (0 when none is attached).
+    uint32_t embeddedWindow() const { return embedded_; }
+    /// Gives the embedded view the keyboard focus as an XEmbed embedder does
+    /// (window activated, focus in).
+    void focusView();
+    /// True once the embedded view has asked for the focus (XEmbed's request-focus).
+    bool focusRequested() const { return focusRequested_; }
+    /// Removes the attached view (removed(), then setFrame(nullptr)).
+    void detach();
+    /// Destroys the X window (and the view's windows inside it) while the view
+    /// stays attached, as hosts do that tear their window down before they
+    /// remove the view. Only detach() and destruction make sense afterwards.
+    void destroyWindow();
+    Steinberg::IPlugView* view() const { return view_.get(); }
+
+    uint32_t windowId() const { return window_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// The size the view last asked for through resizeView.
+    const Steinberg::ViewRect& requestedSize() const { return requested_; }
+
+    /// Runs the loop for `duration`, or less when the window is closed.
+    void runFor(std::chrono::milliseconds duration);
+    /// Runs the loop until `done` answers true or `timeout` passes; answers `done()`.
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    /// True once the window has been asked to close (WM_DELETE_WINDOW).
+    bool isClosed() const { return closed_; }
+    size_t eventHandlerCount() const { return loop_.eventHandlerCount(); }
+    size_t timerCount() const { return loop_.timerCount(); }
+
+    // Input through XTest, in window coordinates. Each call reaches the server before it returns.
+    void movePointer(int x, int y);
+    /// X button numbers: 1 left, 2 middle, 3 right, 4/5 wheel up/down.
+    void pressButton(int button);
+    void releaseButton(int button);
+    void click(int x, int y, int button = 1);
+    /// Wheel notches at (x, y): positive away from the user (up), negative towards.
+    void scroll(int x, int y, int notches);
+    /// Keys by X keysym (0xff1b Escape, 0xff0d Return, 0xff54 Down, 0xffe3 Control_L...).
+    void pressKey(uint32_t keysym);
+    void releaseKey(uint32_t keysym);
+    void tapKey(uint32_t keysym);
+
+    /// The window's pixels as the server shows them, child windows included.
+    WindowImage capture();
+
+    // IPlugFrame
+    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
+                                             Steinberg::ViewRect* newSize) override;
+    // IRunLoop
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
+                                                       Steinberg::Linux::FileDescriptor fd) override;
+    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override;
+    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
+                                                Steinberg::Linux::TimerInterval milliseconds) override;
+    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
+    // FUnknown: owned by its creator; references taken by a view never delete it.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    HostWindow() = default;
+    void resizeWindow(int width, int height);
+    /// The child window of ours that carries a valid _XEMBED_INFO, or 0.
+    uint32_t findXEmbedClient();
+    void sendXEmbed(uint32_t message, uint32_t detail = 0, uint32_t data1 = 0);
+    void handleOwnEvents();
+    void fakeInput(uint8_t type, uint8_t detail, int x = 0, int y = 0);
+    void sync();
+    uint8_t keycode(uint32_t keysym);
+
+    xcb_connection_t* conn_ = nullptr;
+    xcb_key_symbols_t* keySymbols_ = nullptr;
+    uint32_t root_ = 0;
+    uint32_t window_ = 0;
+    uint32_t deleteAtom_ = 0;
+    uint32_t xembedAtom_ = 0;
+    uint32_t xembedInfoAtom_ = 0;
+    uint32_t embedded_ = 0;
+    bool focusRequested_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    bool closed_ = false;
+    Steinberg::IPtr<Steinberg::IPlugView> view_;
+    Steinberg::ViewRect requested_;
+    RunLoop loop_;
+};
+
+}  // namespace vsthost

@@ -1,0 +1,30 @@
+#pragma once
+// Solenne's parameter table: ten rows, row index equals parameter id.
+
+#include <cstdint>
+
+#include "params/ParamDescriptor.h"
+
+namespace quorelle {
+namespace solenne {
+
+enum ParamId : uint32_t {
+    kPreDelay = 0,
+    kDiffusion = 1,
+    kBrightness = 2,
+    kReverbTime = 3,
+    kEarlyLate = 4,
+    kMasterMix = 5,
+    kRoomSize = 6,
+    kErSpread = 7,
+    kOutputLevelL = 8,
+    kOutputLevelR = 9,
+};
+
+constexpr int32_t kNumParams = 10;
+
+/// The first of the kNumParams rows; static, never modified.
+const ParamDescriptor* getParamDescriptors();
+
+}  // namespace solenne
+}  // namespace quorelle

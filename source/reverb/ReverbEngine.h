@@ -1,0 +1,163 @@
+#pragma once
+// Solenne's stereo reverberator: early reflections tapped from the input
+// history, and a pre-delayed, diffused mono sum feeding a sixteen-line
+// feedback delay network. Free of any plug-in API.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "reverb/QrDspEngine.h"
+#include "reverb/DelayLine.h"
+#include "reverb/ReverbTables.h"
+
+namespace quorelle {
+namespace solenne {
+
+/// The plain parameter values as last stored, unvalidated (clamped where used).
+struct ReverbParams {
+    double preDelayMs = 25.0;
+    double diffusionPercent = 100.0;
+    double brightnessHz = 10000.0;
+    double reverbTimeSeconds = 1.5;
+    double earlyLatePercent = 50.0;
+    double mixPercent = 50.0;
+    int32_t roomSize = 3;  ///< list index
+    int32_t erSpread = 4;  ///< list index; 0 is "Auto"
+    double outputLevelLdB = 0.0;
+    double outputLevelRdB = 0.0;
+};
+
+/// The smoothed controls, as left by the latest block's smoothing step.
+struct SmoothedControls {
+    float damping = 0.0f;    ///< pole of the network's low-pass filters
+    float gainL = 0.0f;      ///< linear left output gain
+    float gainR = 0.0f;      ///< linear right output gain
+    float diffusion = 0.0f;  ///< 0 to 1
+    float earlyLate = 0.0f;  ///< 0 (late only) to 1 (early only)
+    float mix = 0.0f;        ///< 0 (dry only) to 1 (wet only)
+};
+
+/// Values derived from the parameters at the start of a block and held for it.
+struct BlockValues {
+    std::array<int32_t, kNumLines> lineDelay{};          ///< samples, at least 1
+    std::array<int32_t, kNumDiffusers> diffuserDelay{};  ///< samples, at least 1
+    int32_t preDelaySamples = 1;                         ///< 1 to maxPreDelay - 1
+    float dampingTarget = 0.0f;                          ///< where smoothDamping heads
+    float gainTargetL = 0.0f;                            ///< where smoothGainL heads
+    float gainTargetR = 0.0f;                            ///< where smoothGainR heads
+    float oneMinusEarlyLate = 0.0f;                      ///< weight of the late sound
+};
+
+/// Vector instruction sets the block renderer of ReverbEngine::process can
+/// use, narrowest first. Every one gives the same bits.
+enum class SimdLevel : int32_t { kSse2 = 0, kAvx2 = 1 };
+
+/// The sixteen nominal line lengths (samples at 44.1 kHz) of a room index,
+/// interpolated between the room 0, 4 and 9 tables; the index is clamped to 0..9.
+LineLengths roomNominalLengths(int32_t room);
+
+/// The reverberator. Allocates only in prepare; reset, setParameter and
+/// process are real-time safe. Not copyable (it owns its delay memory).
+class ReverbEngine : public QrDspEngine {
+public:
+    ReverbEngine() = default;
+    ~ReverbEngine() override = default;
+
+    void prepare(double sampleRate, int32_t maxBlockSize) override;
+    void reset() override;
+    void setParameter(uint32_t id, double plainValue) override;
+    /// Renders in runs of frames with vector instructions. Gives exactly the
+    /// bits of processReference, in any floating-point mode (as long as both
+    /// run in the same one).
+    void process(const float* inL, const float* inR, float* outL, float* outR,
+                 int32_t numSamples) override;
+
+    /// The same contract and output as process, by the straightforward
+    /// per-frame path: the reference the fast path is checked against.
+    void processReference(const float* inL, const float* inR, float* outL, float* outR,
+                          int32_t numSamples);
+
+    /// The widest instruction set this processor offers to process.
+    static SimdLevel widestSimdLevel();
+    /// Makes process use at most `level` (never more than the processor
+    /// has), for tests and benchmarks. The default is the widest.
+    void setSimdLevel(SimdLevel level);
+    SimdLevel getSimdLevel() const { return simdLevel; }
+
+    // Read-only inspection, for diagnostics and tests. Nothing here has any
+    // effect on processing.
+
+    double getSampleRate() const { return sampleRate; }
+    /// Largest usable history delay in samples (integer part of the rate + 2).
+    int32_t getMaxPreDelay() const { return maxPreDelay; }
+    const ReverbParams& getParams() const { return params; }
+    SmoothedControls getSmoothed() const {
+        return {smoothDamping, smoothGainL, smoothGainR, smoothDiffusion, smoothEarlyLate,
+                smoothMix};
+    }
+    /// Room index the decay gains were computed for; -1.0 when they are stale.
+    double getRoomUsed() const { return roomUsed; }
+    /// Spread index the tap delays were computed for; -1 when they are stale.
+    int32_t getSpreadUsed() const { return spreadUsed; }
+    const std::array<float, kNumLines>& getDecayGains() const { return decayGain; }
+    const std::array<int32_t, kNumErTaps>& getErTaps() const { return erTap; }
+    const std::array<float, kNumLines>& getLowpassStates() const { return lowpassState; }
+    /// The values of the latest process call (defaults before the first one).
+    const BlockValues& getBlockValues() const { return block; }
+    const DelayLine& getHistoryL() const { return preDelayL; }
+    const DelayLine& getHistoryR() const { return preDelayR; }
+    const DelayLine& getLine(int32_t k) const { return lines[static_cast<std::size_t>(k)]; }
+    const DelayLine& getDiffuser(int32_t j) const {
+        return diffusers[static_cast<std::size_t>(j)];
+    }
+
+private:
+    struct LateSignal {
+        float left;
+        float right;
+    };
+
+    /// Turns the stored parameters into this block's values and advances the
+    /// smoothed controls one step. Runs on every process call.
+    void beginBlock();
+    /// Recomputes the decay gains and tap delays for a clamped room and spread.
+    void updateRoom(int32_t room, int32_t spread);
+    /// One frame of the feedback delay network fed with diffuser output u.
+    LateSignal stepNetwork(float u);
+    /// The per-frame path over a block, after beginBlock.
+    void renderFrames(const float* inL, const float* inR, float* outL, float* outR,
+                      int32_t numSamples);
+    /// Frames per run of the block renderer for this block's delays; small
+    /// values mean the per-frame path serves better.
+    int32_t blockRunFrames() const;
+
+    double sampleRate = 44100.0;
+    float smoothDiffusion = 1.0f;
+    float smoothDamping = 0.3f;
+    float smoothEarlyLate = 0.5f;
+    float smoothMix = 0.5f;
+    float smoothGainL = 1.0f;
+    float smoothGainR = 1.0f;
+    /// False from prepare until the first block has set the smoothed controls.
+    bool smoothingStarted = false;
+    double roomUsed = -1.0;
+    int32_t spreadUsed = -1;
+    ReverbParams params;
+    DelayLine preDelayL;
+    DelayLine preDelayR;
+    std::array<DelayLine, kNumDiffusers> diffusers;
+    std::array<DelayLine, kNumLines> lines;
+    std::array<float, kNumLines> lowpassState{};
+    std::array<float, kNumLines> decayGain{};
+    std::array<int32_t, kNumErTaps> erTap{};
+    int32_t maxPreDelay = 0;
+    BlockValues block;
+    SimdLevel simdLevel = widestSimdLevel();
+    /// Working memory of the block renderer (allocated in prepare).
+    std::vector<float> renderScratch;
+};
+
+}  // namespace solenne
+}  // namespace quorelle

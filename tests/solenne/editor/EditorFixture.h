@@ -1,0 +1,65 @@
+#pragma once
+// The plug-in's editor as a host shows it: the controller from the built
+// bundle, its "editor" view attached to a host window on the test's X server,
+// and the recording component handler as the host.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "framework_editor/EditorLayout.h"
+#include "host/ComponentHandler.h"
+#include "host_window/HostWindow.h"
+#include "host/Module.h"
+#include "host/PluginInstance.h"
+
+namespace editortest {
+
+/// Integer pixel at the centre of a layout rectangle.
+struct Pixel {
+    int x;
+    int y;
+};
+inline Pixel centreOf(double x, double y, double w, double h) {
+    const VSTGUI::CRect r = quorelle::toPixelRect(x, y, w, h);
+    return {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
+}
+/// Pixel at a fraction across a layout rectangle, at its vertical centre.
+inline Pixel along(double x, double y, double w, double h, double fraction) {
+    const VSTGUI::CRect r = quorelle::toPixelRect(x, y, w, h);
+    return {static_cast<int>(r.left + (r.right - r.left) * fraction), static_cast<int>((r.top + r.bottom) / 2)};
+}
+inline uint32_t rgb(int r, int g, int b) {
+    return static_cast<uint32_t>((r << 16) | (g << 8) | b);
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Opens a fresh editor view in the host window; false with a failure recorded.
+    bool openEditor();
+    void closeEditor();
+    /// Runs the host loop for `ms` milliseconds.
+    void run(int ms) { window->runFor(std::chrono::milliseconds(ms)); }
+    /// Runs the loop until `done` or a second (a dozen refresh periods).
+    bool runUntil(const std::function<bool()>& done) {
+        return window->runUntil(done, std::chrono::milliseconds(1000));
+    }
+    /// Drags with the left button from one pixel to another in a few steps.
+    void drag(Pixel from, Pixel to, int button = 1);
+    vsthost::WindowImage capture() { return window->capture(); }
+    /// The edits the host received since the last clear, as text.
+    std::string calls() const;
+
+    std::unique_ptr<vsthost::Module> module;
+    vsthost::RecordingComponentHandler host;
+    std::unique_ptr<vsthost::ControllerInstance> controller;
+    std::unique_ptr<vsthost::HostWindow> window;
+    Steinberg::IPtr<Steinberg::IPlugView> view;
+};
+
+}  // namespace editortest

@@ -1,0 +1,406 @@
+// The edit controller as a host sees it: parameters, texts, presets and state.
+
+#include <cmath>
+
+#include "PluginFixture.h"
+#include "params/FactoryPresets.h"
+#include "params/ParamRegistry.h"
+#include "params/SolenneParams.h"
+#include "host/ComponentHandler.h"
+#include "host/ParameterRouter.h"
+#include "host/Strings.h"
+#include "pluginterfaces/vst/ivstunits.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace plugintest;
+using quorelle::FactoryPreset;
+
+namespace {
+
+constexpr ParamID kProgramId = 0x7fff0000;
+
+struct Controller : testing::Test {
+    void SetUp() override {
+        std::string error;
+        instance = vsthost::ControllerInstance::create(module(), &host, error);
+        ASSERT_TRUE(instance) << error;
+        c = instance->controller();
+    }
+    double normalized(ParamID id) { return c->getParamNormalized(id); }
+    int32_t savedProgram() {
+        const auto state = instance->saveState();
+        int32_t p;
+        std::memcpy(&p, state.data() + state.size() - 4, 4);
+        return p;
+    }
+    vsthost::RecordingComponentHandler host;
+    std::unique_ptr<vsthost::ControllerInstance> instance;
+    IEditController* c = nullptr;
+};
+
+// The normalized value of a plain value of table row `id`.
+double plainToNormalizedOfRow(ParamID id, double plain) {
+    const quorelle::ParamDescriptor* rows = quorelle::solenne::getParamDescriptors();
+    return quorelle::toNormalized(rows[id], plain);
+}
+
+const char* const kPresetNames[14] = {
+    "[FP] Ambience 1",      "[FP] Ambience 2", "[FP] Bright Hall",    "[FP] Warm Hall",
+    "[FP] Chamber",         "[FP] Drum Hall",  "[FP] Drum Room",      "[FP] Plate Wanna-Be",
+    "[FP] Public Restroom", "[FP] Slap-Back",  "[FP] State Capitol",  "[FP] Voice Over 1",
+    "[FP] Voice Over 2",    "[FP] Wash",
+};
+
+TEST_F(Controller, PublishesElevenParametersWithTheirInfos) {
+    struct Expected {
+        ParamID id;
+        const char* title;
+        const char* units;
+        double defaultNormalized;
+        int32 steps;
+        int32 flags;
+    };
+    const int32 automate = ParameterInfo::kCanAutomate;
+    const Expected expected[11] = {
+        {0, "PreDelay", "ms", 0.025, 0, automate},
+        {1, "Diffusion", "%", 0.75, 0, automate},
+        {2, "Brightness", "Hz", std::log(500.0) / std::log(1000.0), 0, automate},
+        {3, "ReverbTime", "s", std::log(97.0) / std::log(200.0), 0, automate},
+        {4, "Early/Late", "%", 0.4, 0, automate},
+        {5, "MasterMix", "%", 0.6, 0, automate},
+        {6, "Room Size", "", 1.0, 9, automate},
+        {7, "Early Reflection Spread", "", 0.1, 10, automate},
+        {8, "Output Level L", "dB", 0.5, 0, automate},
+        {9, "Output Level R", "dB", 0.5, 0, automate},
+        {kProgramId, "Factory", "", 0.0, 13,
+         ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsProgramChange},
+    };
+    ASSERT_EQ(c->getParameterCount(), 11);
+    for (int32 i = 0; i < 11; ++i) {
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.title);
+        ParameterInfo info{};
+        ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
+        EXPECT_EQ(info.id, e.id);
+        EXPECT_EQ(vsthost::toUtf8(info.title, 128), e.title);
+        EXPECT_EQ(vsthost::toUtf8(info.units, 128), e.units);
+        EXPECT_NEAR(info.defaultNormalizedValue, e.defaultNormalized, 1e-12);
+        EXPECT_EQ(info.stepCount, e.steps);
+        EXPECT_EQ(info.flags, e.flags);
+        EXPECT_EQ(info.unitId, kRootUnitId);
+        EXPECT_NEAR(normalized(e.id), e.defaultNormalized, 1e-12);
+    }
+    EXPECT_EQ(instance->programChangeId(), kProgramId);
+}
+
+TEST_F(Controller, OneRootUnitWithTheFactoryProgramList) {
+    IUnitInfo* units = instance->units();
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(units->getUnitCount(), 1);
+    UnitInfo unit{};
+    ASSERT_EQ(units->getUnitInfo(0, unit), kResultTrue);
+    EXPECT_EQ(unit.id, kRootUnitId);
+    EXPECT_EQ(unit.parentUnitId, kNoParentUnitId);
+    EXPECT_EQ(vsthost::toUtf8(unit.name, 128), "Root");
+    EXPECT_EQ(unit.programListId, static_cast<ProgramListID>(kProgramId));
+
+    ASSERT_EQ(units->getProgramListCount(), 1);
+    ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), kResultTrue);
+    EXPECT_EQ(list.id, static_cast<ProgramListID>(kProgramId));
+    EXPECT_EQ(vsthost::toUtf8(list.name, 128), "Factory");
+    ASSERT_EQ(list.programCount, 14);
+    for (int32 k = 0; k < 14; ++k) {
+        String128 name{};
+        ASSERT_EQ(units->getProgramName(list.id, k, name), kResultTrue);
+        EXPECT_EQ(vsthost::toUtf8(name, 128), kPresetNames[k]);
+        EXPECT_EQ(instance->valueText(kProgramId, k / 13.0), kPresetNames[k]);
+    }
+}
+
+TEST_F(Controller, DisplayTextsAtTheDefaults) {
+    const char* const expected[10] = {"25.00 ms", "75.00 %", "10000 Hz", "9.70 s", "40.00 %",
+                                      "60.00 %",  "Large Cathedral", "30 ms", "0.000 dB", "0.000 dB"};
+    for (ParamID id = 0; id < 10; ++id) EXPECT_EQ(instance->valueText(id, normalized(id)), expected[id]) << id;
+}
+
+TEST_F(Controller, DisplayTextsChooseDecimalsByMagnitudeAndClampTheValue) {
+    struct Case {
+        ParamID id;
+        double normalized;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, std::log(600.0) / std::log(1000.0), "12000 Hz"},  // >= 1000: no decimals
+        {0, 0.15, "150.0 ms"},                                // >= 100: one
+        {0, 0.025, "25.00 ms"},                               // >= 1: two
+        {3, std::log(9.0) / std::log(200.0), "0.900 s"},      // below 1: three
+        {8, 0.0, "-18.000 dB"},                               // negatives: three
+        {8, 23.0 / 36.0, "5.00 dB"},
+        {0, 1.7, "1000 ms"},                                  // above 1 shows the value at 1
+        {0, -0.2, "0.000 ms"},                                // below 0 the value at 0
+        {6, 0.0, "Small Closet"},
+        {6, 5.0 / 9.0, "Small Hall"},
+        {7, 0.0, "Auto"},
+        {7, 1.0, "120 ms"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(instance->valueText(k.id, k.normalized), k.text) << k.id << " at " << k.normalized;
+}
+
+TEST_F(Controller, TextEntryReadsTheLeadingNumberAsAPlainValue) {
+    struct Case {
+        ParamID id;
+        const char* text;
+        double normalized;
+    };
+    const Case cases[] = {
+        {0, "25", 0.025},
+        {0, "25 ms", 0.025},
+        {0, "250.5ms", 0.2505},
+        {0, "fast", 0.0},          // no number reads as 0
+        {3, "2", std::log(20.0) / std::log(200.0)},
+        {3, "none", 0.0},          // 0 s is clamped up to the range
+        {6, "3", 3.0 / 9.0},       // list entries by index
+        {6, "Large Cathedral", 0.0},
+        {8, "-6 dB", 12.0 / 36.0},
+        {8, "40", 1.0},
+    };
+    for (const Case& k : cases) {
+        double value = -1;
+        ASSERT_TRUE(instance->valueFromText(k.id, k.text, value)) << k.text;
+        EXPECT_NEAR(value, k.normalized, 1e-12) << k.id << " '" << k.text << "'";
+    }
+}
+
+// Not a finite number: refused, where clamping would make it the maximum.
+TEST_F(Controller, TextEntryRefusesTextsThatAreNoFiniteNumber) {
+    for (const char* text : {"nan", "NaN s", "inf", "-inf", "infinity", "1e999", "-1e400 dB"}) {
+        double value = 0.25;
+        EXPECT_FALSE(instance->valueFromText(3, text, value)) << text;
+        EXPECT_EQ(value, 0.25) << text;
+    }
+}
+
+TEST_F(Controller, ProgramChangeValuePicksTheNearestPreset) {
+    struct Case {
+        double value;
+        int32_t program;
+    };
+    const Case cases[] = {{0.0, 0}, {0.5, 7}, {1.0, 13}, {0.49, 6}, {6.0 / 13, 6}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(c->setParamNormalized(kProgramId, k.value), kResultOk);
+        EXPECT_EQ(savedProgram(), k.program) << k.value;
+    }
+}
+
+// A program change from the host sets the preset's ten values on the controller
+// without echoing them back as edits (the processor applies the preset itself)
+// and asks the host to re-read the values.
+TEST_F(Controller, HostProgramChangeSetsThePresetAndAsksForARereadWithoutEdits) {
+    const std::vector<FactoryPreset>& presets = quorelle::solenne::getFactoryPresetList();
+    for (int32 k = 0; k < 14; ++k) {
+        host.clear();
+        ASSERT_EQ(c->setParamNormalized(kProgramId, k / 13.0), kResultOk);
+        ASSERT_EQ(host.calls().size(), 1u) << kPresetNames[k];
+        EXPECT_EQ(host.calls()[0], (vsthost::HostCall{vsthost::HostCall::kRestartComponent, 0, 0.0,
+                                                       RestartFlags::kParamValuesChanged}));
+        for (const auto& [id, plain] : presets[static_cast<size_t>(k)].settings)
+            EXPECT_EQ(instance->valueText(static_cast<ParamID>(id), normalized(static_cast<ParamID>(id))),
+                      instance->valueText(static_cast<ParamID>(id),
+                                          plainToNormalizedOfRow(static_cast<ParamID>(id), plain)))
+                << kPresetNames[k] << ", id " << id;
+    }
+}
+
+TEST_F(Controller, PresetValuesAreTheNormalizedPlainValuesOfThePreset) {
+    ASSERT_EQ(c->setParamNormalized(kProgramId, 9 / 13.0), kResultOk);  // Slap-Back
+    const double expected[10] = {0.12, 0.6, std::log(600.0) / std::log(1000.0), std::log(6.0) / std::log(200.0),
+                                 0.7,  0.35, 1.0 / 9.0, 0.0, 0.5, 0.5};
+    for (ParamID id = 0; id < 10; ++id) EXPECT_NEAR(normalized(id), expected[id], 1e-12) << id;
+    EXPECT_EQ(instance->valueText(0, normalized(0)), "120.0 ms");
+}
+
+TEST_F(Controller, ReselectingTheCurrentProgramOrAnInvalidOneSendsNothing) {
+    ASSERT_EQ(c->setParamNormalized(kProgramId, 3 / 13.0), kResultOk);
+    host.clear();
+    EXPECT_EQ(c->setParamNormalized(kProgramId, 3 / 13.0), kResultOk);
+    EXPECT_TRUE(host.calls().empty());
+    // A value that rounds to no preset deselects without sending anything.
+    EXPECT_EQ(c->setParamNormalized(kProgramId, std::nan("")), kResultOk);
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(savedProgram(), -1);
+}
+
+TEST_F(Controller, EditingAParameterKeepsTheCurrentProgram) {
+    ASSERT_EQ(c->setParamNormalized(kProgramId, 2 / 13.0), kResultOk);
+    ASSERT_EQ(c->setParamNormalized(3, 0.1), kResultOk);
+    EXPECT_EQ(savedProgram(), 2);
+    EXPECT_NEAR(normalized(kProgramId), 2 / 13.0, 1e-12);
+}
+
+TEST_F(Controller, OwnStateRoundTripsValuesAndProgram) {
+    ASSERT_EQ(c->setParamNormalized(kProgramId, 10 / 13.0), kResultOk);
+    ASSERT_EQ(c->setParamNormalized(8, 0.75), kResultOk);
+    const auto saved = instance->saveState();
+    ASSERT_EQ(saved.size(), 92u);
+    const auto values = stateValues(saved);
+    EXPECT_NEAR(values[8], 9.0, 1e-12);
+    EXPECT_NEAR(values[3], 5.0, 1e-9);
+
+    vsthost::RecordingComponentHandler otherHost;
+    std::string error;
+    auto other = vsthost::ControllerInstance::create(module(), &otherHost, error);
+    ASSERT_EQ(other->loadState(saved), kResultOk);
+    EXPECT_TRUE(otherHost.calls().empty()) << "loading a state tells the host nothing";
+    EXPECT_EQ(other->saveState(), saved);
+    EXPECT_NEAR(other->controller()->getParamNormalized(kProgramId), 10 / 13.0, 1e-12);
+}
+
+// The processor always writes program 0 into its state: that is no choice of
+// the user's. A host syncs the controller with it right after creating the
+// plug-in, and the first preset must still be selectable afterwards.
+TEST_F(Controller, ProcessorStateIsNoProgramChoice) {
+    std::vector<double> values = {100, 50, 2000, 3.5, 10, 90, 2, 7, -6, 6};
+    ASSERT_EQ(instance->loadComponentState(makeState(2, 10, values, true, 0)), kResultOk);
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(savedProgram(), -1);
+    const auto saved = stateValues(instance->saveState());
+    for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(saved[i], values[i], 1e-9) << i;
+
+    ASSERT_EQ(c->setParamNormalized(kProgramId, 0.0), kResultOk);  // "[FP] Ambience 1"
+    EXPECT_EQ(savedProgram(), 0);
+    EXPECT_EQ(instance->valueText(3, normalized(3)), "2.50 s");
+    EXPECT_EQ(host.calls().size(), 1u);
+}
+
+TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stream;
+        tresult expected;
+        std::vector<double> after;
+        int32_t program;
+        double programParam;
+    };
+    const std::vector<double> other = {100, 50, 2000, 3.5, 10, 90, 2, 7, -6, 6};
+    const std::vector<double> start = {20, 100, 12000, 2.5, 40, 30, 4, 0, 0, 0};  // preset 0, selected first
+    auto bytes = makeState(2, 10, other);
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 8 + 8 * 3 + 2);
+    std::vector<double> twelve = other;
+    twelve.push_back(1);
+    twelve.push_back(2);
+    const Case cases[] = {
+        {"version 1 leaves the program", makeState(1, 10, other, false), kResultOk, other, 3, 3 / 13.0},
+        {"program 14 is none", makeState(2, 10, other, true, 14), kResultOk, other, -1, 0.0},
+        {"program -5 is none", makeState(2, 10, other, true, -5), kResultOk, other, -1, 0.0},
+        {"program 5", makeState(2, 10, other, true, 5), kResultOk, other, 5, 5 / 13.0},
+        {"twelve values", makeState(2, 12, twelve, true, 4), kResultOk, other, 4, 4 / 13.0},
+        {"eight values keep 8 and 9", makeState(2, 8, {100, 50, 2000, 3.5, 10, 90, 2, 7}, true, 1), kResultOk,
+         {100, 50, 2000, 3.5, 10, 90, 2, 7, 0, 0}, 1, 1 / 13.0},
+        {"truncated keeps what was read", cut, kResultFalse, {100, 50, 2000, 2.5, 40, 30, 4, 0, 0, 0}, 3, 3 / 13.0},
+        {"empty", {}, kResultFalse, start, 3, 3 / 13.0},
+    };
+    for (const Case& k : cases) {
+        vsthost::RecordingComponentHandler h;
+        std::string error;
+        auto ctl = vsthost::ControllerInstance::create(module(), &h, error);
+        ASSERT_EQ(ctl->controller()->setParamNormalized(kProgramId, 0.0), kResultOk);
+        ASSERT_EQ(ctl->controller()->setParamNormalized(kProgramId, 3 / 13.0), kResultOk);
+        // Preset 3 (Warm Hall) differs from preset 0 only in brightness and time; put preset 0's back.
+        ASSERT_EQ(ctl->loadState(makeState(1, 10, start, false)), kResultOk);
+        h.clear();
+        EXPECT_EQ(ctl->loadState(k.stream), k.expected) << k.what;
+        EXPECT_TRUE(h.calls().empty()) << k.what;
+        const auto saved = ctl->saveState();
+        const auto values = stateValues(saved);
+        for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(values[i], k.after[i], 1e-9) << k.what << ", value " << i;
+        int32_t program;
+        std::memcpy(&program, saved.data() + saved.size() - 4, 4);
+        EXPECT_EQ(program, k.program) << k.what;
+        EXPECT_NEAR(ctl->controller()->getParamNormalized(kProgramId), k.programParam, 1e-12) << k.what;
+    }
+}
+
+TEST_F(Controller, OffersNoViewButTheEditor) {
+    for (const char* name : {"", "Editor", "other"}) EXPECT_EQ(c->createView(name), nullptr) << name;
+    EXPECT_EQ(c->createView(nullptr), nullptr);
+}
+
+// As a host does it: the program change reaches the processor with the next
+// block, and the processor's state then holds the preset.
+TEST_F(Controller, ProgramChangeReachesTheProcessorThroughTheHost) {
+    vsthost::ParameterRouter daw;
+    std::string error;
+    auto ctl = vsthost::ControllerInstance::create(module(), &daw, error);
+    daw.follow(ctl->controller());
+    auto p = makeProcessor();
+    daw.hostSets(kProgramId, 13 / 13.0);  // Wash
+    daw.idle();
+    vsthost::ProcessBuffers buffers(2, 256);
+    ASSERT_EQ(p->process(buffers.prepare(256, &daw.pending())), kResultOk);
+    const auto values = stateValues(p->saveState());
+    const double wash[10] = {60, 100, 9000, 8.0, 25, 60, 9, 0, 0, 0};
+    for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(values[i], wash[i], 1e-9 * (1 + wash[i])) << i;
+
+    // And the processor's state brings a fresh controller to the same values.
+    vsthost::RecordingComponentHandler h;
+    auto fresh = vsthost::ControllerInstance::create(module(), &h, error);
+    ASSERT_EQ(fresh->loadComponentState(p->saveState()), kResultOk);
+    for (ParamID id = 0; id < 10; ++id)
+        EXPECT_NEAR(fresh->controller()->getParamNormalized(id), ctl->controller()->getParamNormalized(id), 1e-12)
+            << id;
+    daw.follow(nullptr);
+}
+
+// A saved project reopens with the edits made after choosing a preset. A DAW
+// reopening a session sets the program first, then restores the values it
+// recorded and both states; whatever the plug-in sends it meanwhile is handled
+// at its next idle, after all that.
+TEST(SessionReopen, KeepsTheEditsMadeAfterChoosingAPreset) {
+    const double bright = 2 / 13.0;  // "[FP] Bright Hall", reverb time 2.8 s
+    const double edited = std::log(2.5 / 0.1) / std::log(200.0);  // 2.5 s
+    std::string error;
+
+    vsthost::ParameterRouter first;
+    auto c1 = vsthost::ControllerInstance::create(module(), &first, error);
+    auto p1 = makeProcessor();
+    ASSERT_TRUE(c1 && p1) << error;
+    c1->loadComponentState(p1->saveState());
+    first.follow(c1->controller());
+    vsthost::ProcessBuffers buffers(2, 128);
+    auto block = [&buffers](vsthost::ProcessorInstance& p, vsthost::ParameterRouter& daw) {
+        daw.idle();
+        EXPECT_EQ(p.process(buffers.prepare(128, &daw.pending())), kResultOk);
+        daw.clearPending();
+    };
+    first.hostSets(kProgramId, bright);
+    block(*p1, first);
+    first.hostSets(3, edited);
+    block(*p1, first);
+    const auto processorState = p1->saveState();
+    const auto controllerState = c1->saveState();
+    std::vector<double> recorded;
+    for (ParamID id = 0; id < 10; ++id) recorded.push_back(first.known(id));
+    first.follow(nullptr);
+
+    vsthost::ParameterRouter second;
+    auto c2 = vsthost::ControllerInstance::create(module(), &second, error);
+    auto p2 = makeProcessor();
+    ASSERT_TRUE(c2 && p2) << error;
+    second.follow(c2->controller());
+    second.hostSets(kProgramId, bright);
+    for (ParamID id = 0; id < 10; ++id) second.hostSets(id, recorded[id]);
+    ASSERT_EQ(p2->loadState(processorState), kResultOk);
+    ASSERT_EQ(c2->loadComponentState(processorState), kResultOk);
+    ASSERT_EQ(c2->loadState(controllerState), kResultOk);
+    block(*p2, second);
+    block(*p2, second);
+
+    EXPECT_NEAR(stateValues(p2->saveState())[3], 2.5, 1e-9);
+    EXPECT_EQ(c2->valueText(3, c2->controller()->getParamNormalized(3)), "2.50 s");
+    EXPECT_EQ(c2->saveState(), controllerState);
+    second.follow(nullptr);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
-// Set-up of the reverberator and the mapping of stored parameter values to the
-// coefficients a block runs with. Per-frame processing is in
-// ReverbEngineProcess.cpp.
+// Set-up of the reverberator, the mapping of stored parameter values to the
+// coefficients a block runs with, and the tail those values give. Processing
+// is in ReverbEnginePerFrame.cpp (the reference path) and
+// ReverbEngineBlockwise.cpp (the block renderer behind process).
 //
 // Every value here is computed in double unless it says float, and converted
 // at fixed points, so that the result is the same on every build.
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include "reverb/ReverbKernels.h"
 #include "params/SolenneParams.h"
@@ -17,6 +19,53 @@
 namespace quorelle {
 namespace solenne {
 namespace {
+
+/// Room whose line lengths are tabulated between the smallest and the
+/// largest (kRoomLengths4); rooms on either side interpolate towards it.
+constexpr int32_t kMiddleRoom = 4;
+
+/// Samples of delay memory beyond a line's or diffuser stage's longest delay.
+constexpr double kDelayMemorySlack = 4.0;
+/// Samples of input history beyond one second, the longest pre-delay.
+constexpr int32_t kHistorySlack = 2;
+
+/// Fraction of the remaining distance to its target that a smoothed control
+/// covers per block.
+constexpr float kSmoothingStep = 0.05f;
+
+/// -2π: a one-pole low-pass filter with cutoff f at sample rate r has its
+/// pole at exp(-2π f / r).
+constexpr double kMinusTwoPi = -6.283185307179586;
+/// Lowest damping cutoff.
+constexpr double kMinCutoffHz = 20.0;
+/// Highest damping cutoff, as a fraction of the sample rate (below Nyquist).
+constexpr double kMaxCutoffPerRate = 0.45;
+
+/// Decibels per factor of ten in amplitude.
+constexpr double kDecibelsPerDecade = 20.0;
+
+/// Longest pre-delay.
+constexpr double kMaxPreDelayMs = 1000.0;
+constexpr double kSecondsPerMs = 0.001;
+
+/// Shortest reverb time the decay gains and the tail are computed for.
+constexpr double kMinReverbTime = 0.05;
+/// The decay over one reverb time, -60 dB, in decades of amplitude (-60 / 20).
+constexpr double kDecadesPerReverbTime = -3.0;
+/// Ceiling of a line's decay gain: the network always loses energy, however
+/// long the reverb time.
+constexpr double kMaxDecayGain = 0.9995;
+
+/// Spread index s (1 to kMaxSpread) stands for an early-reflection spread of
+/// kSpreadOffsetMs + s * kSpreadStepMs (30 to 120 ms); the tap table as
+/// written spans kTapTableSpreadMs.
+constexpr int32_t kSpreadStepMs = 10;
+constexpr int32_t kSpreadOffsetMs = 20;
+constexpr double kTapTableSpreadMs = 105.0;
+
+/// Reverb times in the tail after the pre-delay and the path through the
+/// room: by then the late sound has fallen 120 dB.
+constexpr double kTailReverbTimes = 2.0;
 
 /// The 32-bit integer nearest to x, halves away from zero. x must fit.
 int32_t nearest(double x) { return static_cast<int32_t>(std::round(x)); }
@@ -58,11 +107,25 @@ float fractionOfPercent(double percent) {
     return static_cast<float>(fraction);
 }
 
-/// One smoothing step in float: 5 % of the remaining distance per block. The
-/// first block after prepare has no earlier sound to glide from: it starts at
-/// the target.
+/// One smoothing step in float: kSmoothingStep of the remaining distance per
+/// block. The first block after prepare has no earlier sound to glide from:
+/// it starts at the target.
 void smoothTowards(float& value, float target, bool startAtTarget) {
-    value = startAtTarget ? target : value + (target - value) * 0.05f;
+    value = startAtTarget ? target : value + (target - value) * kSmoothingStep;
+}
+
+/// The linear gain of a level in decibels.
+double gainOfDecibels(double dB) { return std::pow(10.0, dB / kDecibelsPerDecade); }
+
+/// A pre-delay limited to 0..kMaxPreDelayMs.
+double limitedPreDelayMs(double preDelayMs) {
+    if (preDelayMs < 0.0) {
+        preDelayMs = 0.0;
+    }
+    if (preDelayMs > kMaxPreDelayMs) {
+        preDelayMs = kMaxPreDelayMs;
+    }
+    return preDelayMs;
 }
 
 }  // namespace
@@ -71,11 +134,11 @@ LineLengths roomNominalLengths(int32_t room) {
     room = clampIndex(room, kMaxRoom);
     const LineLengths* from = &kRoomLengths0;
     const LineLengths* to = &kRoomLengths4;
-    double t = room * 0.25;
-    if (room > 4) {
+    double t = room * (1.0 / kMiddleRoom);
+    if (room > kMiddleRoom) {
         from = &kRoomLengths4;
         to = &kRoomLengths9;
-        t = (room - 4) / 5.0;
+        t = (room - kMiddleRoom) / static_cast<double>(kMaxRoom - kMiddleRoom);
     }
     LineLengths lengths{};
     for (int32_t k = 0; k < kNumLines; ++k) {
@@ -89,20 +152,21 @@ LineLengths roomNominalLengths(int32_t room) {
 void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     sampleRate = usableSampleRate(newSampleRate);
     const double ratio = sampleRate / kReferenceRate;
-    maxPreDelay = truncate(sampleRate) + 2;
+    maxPreDelay = truncate(sampleRate) + kHistorySlack;
 
     preDelayL.setMaxDelay(static_cast<uint64_t>(maxPreDelay));
     preDelayR.setMaxDelay(static_cast<uint64_t>(maxPreDelay));
     for (int32_t k = 0; k < kNumLines; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        lines[i].setMaxDelay(static_cast<uint64_t>(kRoomLengths9[i] * ratio + 4.0));
+        lines[i].setMaxDelay(static_cast<uint64_t>(kRoomLengths9[i] * ratio + kDelayMemorySlack));
     }
     for (int32_t j = 0; j < kNumDiffusers; ++j) {
         const auto i = static_cast<std::size_t>(j);
-        diffusers[i].setMaxDelay(static_cast<uint64_t>(kDiffuserLengths[i] * ratio + 4.0));
+        diffusers[i].setMaxDelay(static_cast<uint64_t>(kDiffuserLengths[i] * ratio + kDelayMemorySlack));
     }
-    // The block renderer's working memory; room to align it to 64 bytes.
-    renderScratch.assign(static_cast<std::size_t>(kernels::kScratchFloats) + 16, 0.0f);
+    // The block renderer's working memory, with room to align it.
+    renderScratch.assign(
+        static_cast<std::size_t>(kernels::kScratchFloats) + kernels::kScratchAlignment / sizeof(float), 0.0f);
 
     // Gains and taps depend on the rate: recompute them at the next block.
     roomUsed = -1.0;
@@ -124,41 +188,48 @@ void ReverbEngine::reset() {
 }
 
 void ReverbEngine::setParameter(uint32_t id, double plainValue) {
+    if (id == kReverbTime) {
+        // The processor pushes every value every block; only a real change may
+        // cost a recomputation of the decay gains.
+        if (plainValue == params.reverbTimeSeconds) {
+            return;
+        }
+        roomUsed = -1.0;
+    }
+    storeParameter(params, id, plainValue);
+}
+
+void ReverbEngine::storeParameter(ReverbParams& values, uint32_t id, double plainValue) {
     switch (id) {
         case kPreDelay:
-            params.preDelayMs = plainValue;
+            values.preDelayMs = plainValue;
             break;
         case kDiffusion:
-            params.diffusionPercent = plainValue;
+            values.diffusionPercent = plainValue;
             break;
         case kBrightness:
-            params.brightnessHz = plainValue;
+            values.brightnessHz = plainValue;
             break;
         case kReverbTime:
-            // The processor pushes every value every block; only a real change
-            // may cost a recomputation of the decay gains.
-            if (plainValue != params.reverbTimeSeconds) {
-                params.reverbTimeSeconds = plainValue;
-                roomUsed = -1.0;
-            }
+            values.reverbTimeSeconds = plainValue;
             break;
         case kEarlyLate:
-            params.earlyLatePercent = plainValue;
+            values.earlyLatePercent = plainValue;
             break;
         case kMasterMix:
-            params.mixPercent = plainValue;
+            values.mixPercent = plainValue;
             break;
         case kRoomSize:
-            params.roomSize = truncateSaturating(plainValue + 0.5);
+            values.roomSize = truncateSaturating(plainValue + 0.5);
             break;
         case kErSpread:
-            params.erSpread = truncateSaturating(plainValue + 0.5);
+            values.erSpread = truncateSaturating(plainValue + 0.5);
             break;
         case kOutputLevelL:
-            params.outputLevelLdB = plainValue;
+            values.outputLevelLdB = plainValue;
             break;
         case kOutputLevelR:
-            params.outputLevelRdB = plainValue;
+            values.outputLevelRdB = plainValue;
             break;
         default:
             break;
@@ -183,25 +254,19 @@ void ReverbEngine::beginBlock() {
     }
 
     double cutoff = params.brightnessHz;
-    if (cutoff < 20.0) {
-        cutoff = 20.0;
+    if (cutoff < kMinCutoffHz) {
+        cutoff = kMinCutoffHz;
     }
-    if (cutoff > 0.45 * sampleRate) {
-        cutoff = 0.45 * sampleRate;
+    if (cutoff > kMaxCutoffPerRate * sampleRate) {
+        cutoff = kMaxCutoffPerRate * sampleRate;
     }
-    block.dampingTarget = static_cast<float>(std::exp(cutoff * -6.283185307179586 / sampleRate));
+    block.dampingTarget = static_cast<float>(std::exp(cutoff * kMinusTwoPi / sampleRate));
 
-    block.gainTargetL = static_cast<float>(std::pow(10.0, params.outputLevelLdB / 20.0));
-    block.gainTargetR = static_cast<float>(std::pow(10.0, params.outputLevelRdB / 20.0));
+    block.gainTargetL = static_cast<float>(gainOfDecibels(params.outputLevelLdB));
+    block.gainTargetR = static_cast<float>(gainOfDecibels(params.outputLevelRdB));
 
-    double preDelayMs = params.preDelayMs;
-    if (preDelayMs < 0.0) {
-        preDelayMs = 0.0;
-    }
-    if (preDelayMs > 1000.0) {
-        preDelayMs = 1000.0;
-    }
-    int32_t preDelay = nearest(preDelayMs * 0.001 * sampleRate);
+    const double preDelayMs = limitedPreDelayMs(params.preDelayMs);
+    int32_t preDelay = nearest(preDelayMs * kSecondsPerMs * sampleRate);
     if (preDelay > maxPreDelay - 1) {
         preDelay = maxPreDelay - 1;
     }
@@ -226,14 +291,15 @@ void ReverbEngine::updateRoom(int32_t room, int32_t spread) {
     const LineLengths nominal = roomNominalLengths(room);
 
     // Each pass through a line loses 60 dB times (line time / reverb time).
-    const double reverbTime = std::max(params.reverbTimeSeconds, 0.05);
+    const double reverbTime = std::max(params.reverbTimeSeconds, kMinReverbTime);
     for (std::size_t k = 0; k < decayGain.size(); ++k) {
-        const double gain = std::pow(10.0, (nominal[k] * ratio * -3.0) / (reverbTime * sampleRate));
-        decayGain[k] = static_cast<float>(std::min(0.9995, gain));
+        const double gain =
+            std::pow(10.0, (nominal[k] * ratio * kDecadesPerReverbTime) / (reverbTime * sampleRate));
+        decayGain[k] = static_cast<float>(std::min(kMaxDecayGain, gain));
     }
 
     // Spread scales the tap pattern about its mean; "Auto" keeps it as is.
-    const double scale = spread == 0 ? 1.0 : (spread * 10 + 20) / 105.0;
+    const double scale = spread == 0 ? 1.0 : (spread * kSpreadStepMs + kSpreadOffsetMs) / kTapTableSpreadMs;
     for (std::size_t k = 0; k < erTap.size(); ++k) {
         int32_t tap = nearest(((kErTapTimes[k] - kErTapCenter) * scale + kErTapCenter) * ratio);
         if (tap > maxPreDelay - 1) {
@@ -247,6 +313,26 @@ void ReverbEngine::updateRoom(int32_t room, int32_t spread) {
 
     spreadUsed = spread;
     roomUsed = static_cast<double>(room);
+}
+
+int64_t ReverbEngine::tailSamples(const ReverbParams& values, double rate) {
+    const double preDelayMs = limitedPreDelayMs(values.preDelayMs);
+    const double reverbTime = std::max(values.reverbTimeSeconds, kMinReverbTime);
+    // Before the late sound decays it passes the diffuser and the room's
+    // longest line: with short reverb times that path dominates the tail.
+    const LineLengths lengths = roomNominalLengths(values.roomSize);
+    const double path = std::accumulate(kDiffuserLengths.begin(), kDiffuserLengths.end(), 0.0) +
+                        *std::max_element(lengths.begin(), lengths.end());
+    const double tail = std::ceil(rate * (preDelayMs * kSecondsPerMs + kTailReverbTimes * reverbTime)) +
+                        std::ceil(path * rate / kReferenceRate);
+    if (!(tail >= 0.0)) {
+        return 0;
+    }
+    // The largest int64_t rounds up to 2^63, the first double beyond the range.
+    if (tail >= static_cast<double>(std::numeric_limits<int64_t>::max())) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    return static_cast<int64_t>(tail);
 }
 
 }  // namespace solenne

@@ -68,6 +68,10 @@ public:
     void prepare(double sampleRate, int32_t maxBlockSize) override;
     void reset() override;
     void setParameter(uint32_t id, double plainValue) override;
+    /// Stores a plain value in `values` as setParameter stores it in the
+    /// engine: list indices rounded half up, nothing clamped (values are
+    /// limited where they are used). Unknown ids are ignored.
+    static void storeParameter(ReverbParams& values, uint32_t id, double plainValue);
     /// Renders in runs of frames with vector instructions. Gives exactly the
     /// bits of processReference, in any floating-point mode (as long as both
     /// run in the same one).
@@ -78,6 +82,16 @@ public:
     /// per-frame path: the reference the fast path is checked against.
     void processReference(const float* inL, const float* inR, float* outL, float* outR,
                           int32_t numSamples);
+
+    /// Samples from an input's onset until its reverberation has died away:
+    /// the pre-delay, the path through the diffuser and the room's longest
+    /// line, and twice the reverb time (by then the late sound has fallen
+    /// 120 dB), each value limited as a block limits it. At sample rate
+    /// `rate`, which may differ from the prepared one; 0 when the values give
+    /// no number.
+    static int64_t tailSamples(const ReverbParams& values, double rate);
+    /// The tail of the stored parameter values at sample rate `rate`.
+    int64_t tailSamples(double rate) const { return tailSamples(params, rate); }
 
     /// The widest instruction set this processor offers to process.
     static SimdLevel widestSimdLevel();

@@ -1,4 +1,4 @@
-// ReverbEngine::process: the per-frame signal flow of ReverbEngineProcess.cpp,
+// ReverbEngine::process: the per-frame signal flow of ReverbEnginePerFrame.cpp,
 // rendered in runs of frames by a vectorised block renderer
 // (ReverbKernelBody.inl) for the widest instruction set the processor has.
 // The renderer works on the engine's own delay memory, so the two paths can
@@ -106,7 +106,8 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     job.gainR = smoothGainR;
     job.lowpassState = lowpassState.data();
     const auto address = reinterpret_cast<std::uintptr_t>(renderScratch.data());
-    job.scratch = renderScratch.data() + ((64 - address % 64) % 64) / sizeof(float);
+    const auto alignment = static_cast<std::uintptr_t>(kernels::kScratchAlignment);
+    job.scratch = renderScratch.data() + ((alignment - address % alignment) % alignment) / sizeof(float);
 
     if (simdLevel == SimdLevel::kAvx2) {
         kernels::renderBlockAvx2(job);

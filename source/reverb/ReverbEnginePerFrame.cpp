@@ -2,41 +2,25 @@
 // pre-delay, allpass diffuser, feedback delay network and output stage.
 //
 // This straightforward path is the reference: the block renderer behind
-// process (ReverbEngineFast.cpp) must give the same bits, so every sum keeps
-// the order written here, all sample arithmetic is in float, and the file is
-// built without contraction into fused multiply-adds.
+// process (ReverbEngineBlockwise.cpp) must give the same bits, so every sum
+// keeps the order written here and in the building blocks both paths share
+// (ReverbBlocks.h), all sample arithmetic is in float, and the file is built
+// without contraction into fused multiply-adds.
 
 #include <cstdint>
-#include <cstring>
 
+#include "reverb/ReverbBlocks.h"
 #include "reverb/ReverbEngine.h"
 
 namespace quorelle {
 namespace solenne {
-namespace {
-
-/// x, or +0 when x is NaN or infinite. Non-finite samples must not enter the
-/// reverberator's memory, where the feedback would keep them circulating
-/// until the next reset. Bit arithmetic keeps it free of branches.
-float finiteOrZero(float x) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    const uint32_t exponent = 0x7f800000u;
-    const uint32_t isFinite = (bits & exponent) != exponent ? 1u : 0u;
-    bits &= 0u - isFinite;
-    float result = 0.0f;
-    std::memcpy(&result, &bits, sizeof result);
-    return result;
-}
-
-}  // namespace
 
 ReverbEngine::LateSignal ReverbEngine::stepNetwork(float u) {
     float y[kNumLines];
     float x[kNumLines];
     for (std::size_t k = 0; k < kNumLines; ++k) {
         const float d = lines[k].read(static_cast<uint64_t>(block.lineDelay[k]));
-        lowpassState[k] = (lowpassState[k] - d) * smoothDamping + d;
+        lowpassState[k] = blocks::lowpass(lowpassState[k], d, smoothDamping);
         y[k] = lowpassState[k];
     }
     for (std::size_t k = 0; k < kNumLines; ++k) {
@@ -45,19 +29,10 @@ ReverbEngine::LateSignal ReverbEngine::stepNetwork(float u) {
     // Column 0 of the matrix is all +1: injecting into element 0 feeds every line.
     x[0] = x[0] + u;
 
-    // Hadamard mixing as butterflies; the 0.25 on writing makes it orthogonal.
-    for (std::size_t h = 1; h < kNumLines; h *= 2) {
-        for (std::size_t i = 0; i < kNumLines; i += 2 * h) {
-            for (std::size_t j = i; j < i + h; ++j) {
-                const float a = x[j];
-                const float b = x[j + h];
-                x[j] = a + b;
-                x[j + h] = a - b;
-            }
-        }
-    }
+    // Hadamard mixing; the gain on writing back makes it orthogonal.
+    blocks::hadamard(x);
     for (std::size_t k = 0; k < kNumLines; ++k) {
-        lines[k].write(0.25f * x[k]);
+        lines[k].write(blocks::kMixingGain * x[k]);
     }
 
     // The halves of the network make the two sides, taken after the filters.
@@ -69,7 +44,7 @@ ReverbEngine::LateSignal ReverbEngine::stepNetwork(float u) {
     for (std::size_t k = kNumLines / 2; k < kNumLines; ++k) {
         sumR = sumR + y[k];
     }
-    return {0.5f * sumL, 0.5f * sumR};
+    return {blocks::kLateSideGain * sumL, blocks::kLateSideGain * sumR};
 }
 
 void ReverbEngine::processReference(const float* inL, const float* inR, float* outL,
@@ -105,8 +80,8 @@ void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL,
         // Read before this frame's write: exactly preDelaySamples frames back.
         const float pL = preDelayL.read(preDelay);
         const float pR = preDelayR.read(preDelay);
-        preDelayL.write(finiteOrZero(xL));
-        preDelayR.write(finiteOrZero(xR));
+        preDelayL.write(blocks::finiteOrZero<uint32_t>(xL));
+        preDelayR.write(blocks::finiteOrZero<uint32_t>(xR));
 
         // After the write, so a tap of 1 is this frame's input.
         float erL = 0.0f;
@@ -116,16 +91,13 @@ void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL,
             erL = erL + preDelayL.read(tap);
             erR = erR + preDelayR.read(tap);
         }
-        erL = erL * 0.25f;
-        erR = erR * 0.25f;
+        erL = erL * blocks::kEarlyTapGain;
+        erR = erR * blocks::kEarlyTapGain;
 
-        float u = (pR + pL) * 0.5f;
+        float u = (pR + pL) * blocks::kMonoSumGain;
         for (std::size_t j = 0; j < kNumDiffusers; ++j) {
-            const float g = diffuserGain[j];
             const float d = diffusers[j].read(static_cast<uint64_t>(block.diffuserDelay[j]));
-            const float v = d - g * u;
-            diffusers[j].write(g * v + u);
-            u = v;
+            diffusers[j].write(blocks::allpass(d, diffuserGain[j], u));
         }
 
         const LateSignal late = stepNetwork(u);

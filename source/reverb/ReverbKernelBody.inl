@@ -1,8 +1,9 @@
 // The body of a block renderer, written once for any vector width.
 //
 // Included by ReverbKernels_<isa>.cpp inside an anonymous namespace, after
-// SOLENNE_KERNEL_WIDTH (4 or 8 floats) is defined; that file is compiled for
-// its instruction set and defines the exported entry point.
+// ReverbBlocks.h and after SOLENNE_KERNEL_WIDTH (4 or 8 floats) is defined;
+// that file is compiled for its instruction set and defines the exported
+// entry point.
 //
 // Why runs of frames can replace the per-frame loop: every feedback path is
 // at least as long as a run (BlockJob::runFrames bounds the network; a
@@ -15,6 +16,9 @@
 // except in the network's low-pass filters, whose recursion runs across
 // frames and whose vectors therefore run across lines (two transposes per
 // group of frames).
+//
+// The arithmetic of each block (guard, allpass stage, low-pass filter,
+// Hadamard mixing) is the per-frame path's own, from ReverbBlocks.h.
 //
 // Reads and writes of the same ring are ordered so that no sample is
 // overwritten before the per-frame path would have read it. Nothing here
@@ -90,7 +94,6 @@ SOLENNE_INLINE void transpose(VecF r[8]) {
 }
 
 SOLENNE_INLINE VecF broadcastFirst(VecF v) { return __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0); }
-SOLENNE_INLINE VecI broadcastFirst(VecI v) { return __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0); }
 #elif SOLENNE_KERNEL_WIDTH == 4
 /// In place: row t becomes column t.
 SOLENNE_INLINE void transpose(VecF r[4]) {
@@ -105,7 +108,6 @@ SOLENNE_INLINE void transpose(VecF r[4]) {
 }
 
 SOLENNE_INLINE VecF broadcastFirst(VecF v) { return __builtin_shufflevector(v, v, 0, 0, 0, 0); }
-SOLENNE_INLINE VecI broadcastFirst(VecI v) { return __builtin_shufflevector(v, v, 0, 0, 0, 0); }
 #else
 #error "unsupported SOLENNE_KERNEL_WIDTH"
 #endif
@@ -115,33 +117,6 @@ SOLENNE_INLINE VecI broadcastFirst(VecI v) { return __builtin_shufflevector(v, v
 SOLENNE_INLINE VecF splat(float x) {
     const VecF first = {x};
     return broadcastFirst(first);
-}
-
-SOLENNE_INLINE VecI splatInt(int32_t x) {
-    const VecI first = {x};
-    return broadcastFirst(first);
-}
-
-/// x, or +0 where x is NaN or infinite: what enters the histories.
-SOLENNE_INLINE VecF finiteOrZero(VecF x) {
-    VecI bits;
-    __builtin_memcpy(&bits, &x, sizeof bits);
-    const VecI exponent = splatInt(0x7f800000);
-    bits &= (bits & exponent) != exponent;
-    VecF result;
-    __builtin_memcpy(&result, &bits, sizeof result);
-    return result;
-}
-
-SOLENNE_INLINE float finiteOrZero(float x) {
-    uint32_t bits = 0;
-    __builtin_memcpy(&bits, &x, sizeof bits);
-    if ((bits & 0x7f800000u) == 0x7f800000u) {
-        bits = 0;
-    }
-    float result = 0.0f;
-    __builtin_memcpy(&result, &bits, sizeof result);
-    return result;
 }
 
 // --- Rings -------------------------------------------------------------------
@@ -183,10 +158,10 @@ SOLENNE_INLINE void commitWrite(Ring& ring, const float* view, int32_t count) {
 SOLENNE_INLINE void storeFinite(float* to, const float* from, uint64_t count) {
     uint64_t i = 0;
     for (; i + kWidth <= count; i += kWidth) {
-        store(to + i, finiteOrZero(load(from + i)));
+        store(to + i, blocks::finiteOrZero<VecI>(load(from + i)));
     }
     for (; i < count; ++i) {
-        to[i] = finiteOrZero(from[i]);
+        to[i] = blocks::finiteOrZero<uint32_t>(from[i]);
     }
 }
 
@@ -246,8 +221,10 @@ struct Coefficients {
     VecF dryWeight;
     VecF gainL;
     VecF gainR;
-    VecF half;
-    VecF quarter;
+    VecF monoSumGain;
+    VecF earlyTapGain;
+    VecF lateSideGain;
+    VecF mixingGain;
     VecF zero;
 };
 
@@ -268,10 +245,10 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, co
     float* u = work.diffused;
     int32_t i = 0;
     for (; i + kWidth <= count; i += kWidth) {
-        store(u + i, (load(pR + i) + load(pL + i)) * c.half);
+        store(u + i, (load(pR + i) + load(pL + i)) * c.monoSumGain);
     }
     for (; i < count; ++i) {
-        u[i] = (pR[i] + pL[i]) * 0.5f;
+        u[i] = (pR[i] + pL[i]) * blocks::kMonoSumGain;
     }
 
     // Taps read after the frame's write: tap t of frame i is frame i + 1 - t.
@@ -290,8 +267,8 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, co
             sumL = sumL + load(tapL[k] + i);
             sumR = sumR + load(tapR[k] + i);
         }
-        store(work.earlyL + i, sumL * c.quarter);
-        store(work.earlyR + i, sumR * c.quarter);
+        store(work.earlyL + i, sumL * c.earlyTapGain);
+        store(work.earlyR + i, sumR * c.earlyTapGain);
     }
     for (; i < count; ++i) {
         float sumL = 0.0f;
@@ -300,8 +277,8 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, co
             sumL = sumL + tapL[k][i];
             sumR = sumR + tapR[k][i];
         }
-        work.earlyL[i] = sumL * 0.25f;
-        work.earlyR[i] = sumR * 0.25f;
+        work.earlyL[i] = sumL * blocks::kEarlyTapGain;
+        work.earlyR[i] = sumR * blocks::kEarlyTapGain;
     }
 }
 
@@ -325,16 +302,14 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
             float* x = u + start;
             int32_t i = 0;
             for (; i + kWidth <= piece; i += kWidth) {
-                const VecF xi = load(x + i);
-                const VecF v = load(in + i) - g * xi;
-                store(out + i, g * v + xi);
-                store(x + i, v);
+                VecF xi = load(x + i);
+                store(out + i, blocks::allpass(load(in + i), g, xi));
+                store(x + i, xi);
             }
             for (; i < piece; ++i) {
-                const float xi = x[i];
-                const float v = in[i] - gain * xi;
-                out[i] = gain * v + xi;
-                x[i] = v;
+                float xi = x[i];
+                out[i] = blocks::allpass(in[i], gain, xi);
+                x[i] = xi;
             }
             commitWrite(ring, out, piece);
             start += piece;
@@ -343,21 +318,6 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
 }
 
 // --- Network and output ------------------------------------------------------
-
-/// One stage of the Hadamard transform: pairs of elements `h` apart become
-/// their sum and difference.
-template <int32_t h>
-SOLENNE_INLINE void butterflies(VecF x[kLines]) {
-#pragma GCC unroll 16
-    for (int32_t j = 0; j < kLines; ++j) {
-        if ((j & h) == 0) {
-            const VecF a = x[j];
-            const VecF b = x[j + h];
-            x[j] = a + b;
-            x[j + h] = a - b;
-        }
-    }
-}
 
 /// Where one group of kWidth frames comes from and goes to. `at` indexes
 /// every array.
@@ -390,7 +350,7 @@ SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, 
 #pragma GCC unroll 16
         for (int32_t t = 0; t < kWidth; ++t) {
             const VecF d = rows[t];
-            const VecF next = (s - d) * c.damping + d;
+            const VecF next = blocks::lowpass(s, d, c.damping);
             rows[t] = next;
             if (t < frames) {
                 s = next;
@@ -417,8 +377,8 @@ SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, 
     // Both inputs are read before either output is written (aliasing).
     const VecF xL = load(io.inL + at);
     const VecF xR = load(io.inR + at);
-    const VecF wetL = (c.half * sumL) * c.lateWeight + load(io.earlyL + at) * c.earlyWeight;
-    const VecF wetR = (c.half * sumR) * c.lateWeight + load(io.earlyR + at) * c.earlyWeight;
+    const VecF wetL = (c.lateSideGain * sumL) * c.lateWeight + load(io.earlyL + at) * c.earlyWeight;
+    const VecF wetR = (c.lateSideGain * sumR) * c.lateWeight + load(io.earlyR + at) * c.earlyWeight;
     store(io.outL + at, (wetL * c.wetWeight + c.dryWeight * xL) * c.gainL);
     store(io.outR + at, (wetR * c.wetWeight + c.dryWeight * xR) * c.gainR);
 
@@ -428,13 +388,10 @@ SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, 
         x[k] = y[k] * c.decay[k];
     }
     x[0] = x[0] + load(io.diffused + at);
-    butterflies<1>(x);
-    butterflies<2>(x);
-    butterflies<4>(x);
-    butterflies<8>(x);
+    blocks::hadamard(x);
 #pragma GCC unroll 16
     for (int32_t k = 0; k < kLines; ++k) {
-        store(io.lineOut[k] + at, c.quarter * x[k]);
+        store(io.lineOut[k] + at, c.mixingGain * x[k]);
     }
 }
 
@@ -509,8 +466,10 @@ void renderBlock(BlockJob& job) {
     c.dryWeight = splat(job.dryWeight);
     c.gainL = splat(job.gainL);
     c.gainR = splat(job.gainR);
-    c.half = splat(0.5f);
-    c.quarter = splat(0.25f);
+    c.monoSumGain = splat(blocks::kMonoSumGain);
+    c.earlyTapGain = splat(blocks::kEarlyTapGain);
+    c.lateSideGain = splat(blocks::kLateSideGain);
+    c.mixingGain = splat(blocks::kMixingGain);
     c.zero = splat(0.0f);
 
     VecF state[kLineGroups];

@@ -24,6 +24,8 @@ constexpr int32_t kMaxRunFrames = 256;
 /// Floats of working memory a renderer needs (BlockJob::scratch), allocated
 /// once with the engine's delay memory.
 constexpr int32_t kScratchFloats = kMaxRunFrames * (5 + 2 * kTaps + 2 + 2 * kLines);
+/// Alignment of that memory in bytes: a cache line, which aligns every vector.
+constexpr int32_t kScratchAlignment = 64;
 
 /// A circular buffer as a renderer sees it: a power-of-two number of samples,
 /// where the sample written `d` writes ago sits at (writePos - d) & mask.
@@ -71,7 +73,7 @@ struct BlockJob {
     float gainR;
 
     float* lowpassState;  ///< kLines values, read at the start, updated at the end
-    float* scratch;       ///< kScratchFloats floats, 64-byte aligned
+    float* scratch;       ///< kScratchFloats floats, aligned to kScratchAlignment bytes
 };
 
 /// The renderers. Each must only be called on a processor that has its

@@ -2,6 +2,7 @@
 // alone is compiled with -mavx2 (and without FMA, which would change the
 // results); the engine calls it only after checking the processor.
 
+#include "reverb/ReverbBlocks.h"
 #include "reverb/ReverbKernels.h"
 
 namespace quorelle {

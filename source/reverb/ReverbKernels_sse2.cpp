@@ -1,5 +1,6 @@
 // The block renderer for the x86-64 baseline: 4-float vectors (SSE2).
 
+#include "reverb/ReverbBlocks.h"
 #include "reverb/ReverbKernels.h"
 
 namespace quorelle {

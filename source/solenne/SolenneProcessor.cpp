@@ -1,9 +1,8 @@
 #include "SolenneProcessor.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <limits>
-#include <numeric>
 #include <new>
 
 #include "params/FactoryPresets.h"
@@ -21,20 +20,16 @@ SolenneProcessor::SolenneProcessor()
 SolenneProcessor::~SolenneProcessor() = default;
 
 uint32 PLUGIN_API SolenneProcessor::getTailSamples() {
-    // The engine's clamps: pre-delay 0..1000 ms, reverb time at least 0.05 s.
-    const double preDelayMs = std::min(std::max(getPlainValue(kPreDelay), 0.0), 1000.0);
-    const double reverbTime = std::max(getPlainValue(kReverbTime), 0.05);
-    // Before the late sound decays it passes the diffuser and the room's
-    // longest line: with short reverb times that path dominates the tail.
-    const double roomValue = getPlainValue(kRoomSize) + 0.5;
-    const auto room = static_cast<int32_t>(std::min(std::max(roomValue, 0.0), 9.0));
-    const LineLengths lengths = roomNominalLengths(room);
-    const double path = std::accumulate(kDiffuserLengths.begin(), kDiffuserLengths.end(), 0.0) +
-                        *std::max_element(lengths.begin(), lengths.end());
-    const double tail = std::ceil(sampleRate * (preDelayMs * 0.001 + 2.0 * reverbTime)) +
-                        std::ceil(path * sampleRate / 44100.0);
-    if (!(tail >= 0.0)) return 0;
-    const double limit = static_cast<double>(std::numeric_limits<uint32>::max() - 1);
+    // The engine reckons the tail from the values stored here rather than from
+    // its own copy, which the audio thread rewrites every block while the
+    // processor is active. Before any set-up the rate is the default one.
+    ReverbParams values;
+    for (int32_t i = 0; i < paramRegistry.size(); ++i) {
+        const double plain = paramValues[i].load(std::memory_order_relaxed);
+        ReverbEngine::storeParameter(values, paramRegistry.at(i).id, plain);
+    }
+    const int64_t tail = ReverbEngine::tailSamples(values, sampleRate);
+    const int64_t limit = std::numeric_limits<uint32>::max() - 1;
     return static_cast<uint32>(std::min(tail, limit));
 }
 

@@ -1,5 +1,6 @@
 // How stored parameter values become the values a block runs with: room
-// models, decay gains, tap delays, damping, pre-delay, clamps and smoothing.
+// models, decay gains, tap delays, damping, pre-delay, clamps and smoothing;
+// and the tail they give.
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,40 @@ TEST(ParameterMapping, PreDelayRoundsToSamplesWithinItsLimits) {
     for (const Case& c : cases) {
         const MappedEngine m(c.rate, {{kPreDelay, c.ms}});
         EXPECT_EQ(m.block().preDelaySamples, c.samples) << c.ms << " ms at " << c.rate;
+    }
+}
+
+// Pre-delay, plus the diffuser (2338 samples at 44.1 kHz) and the room's
+// longest line, plus twice the reverb time, each rounded up at the rate asked
+// for and each value limited as a block limits it. Asked of an engine never
+// prepared, which makes the rate argument the only one that counts.
+TEST(ParameterMapping, TailCoversPreDelayPathAndTwiceTheReverbTimeWithinTheBlockLimits) {
+    struct Case {
+        const char* what;
+        double rate;
+        double preDelayMs;
+        double reverbTime;
+        double room;
+        int64_t samples;
+    };
+    // At 48 kHz the path through room 0 (longest line 4817) rounds up to 7788
+    // samples, through room 9 (longest line 14011) to 17795.
+    const Case cases[] = {
+        {"room 3 at 44.1 kHz", 44100.0, 250.0, 1.5, 3.0, 11025 + 132300 + 2338 + 6718},
+        {"no pre-delay, room 0", 48000.0, 0.0, 0.5, 0.0, 48000 + 7788},
+        {"negative pre-delay counts as none", 48000.0, -20.0, 0.5, 0.0, 48000 + 7788},
+        {"pre-delay limited to a second", 48000.0, 5000.0, 0.5, 0.0, 48000 + 48000 + 7788},
+        {"reverb time at least 0.05 s", 48000.0, 0.0, 0.01, 0.0, 4800 + 7788},
+        {"room beyond the last is the last", 48000.0, 0.0, 0.5, 12.0, 48000 + 17795},
+        {"room 8.5 rounds up to the last", 48000.0, 0.0, 0.5, 8.5, 48000 + 17795},
+        {"negative room is the first", 48000.0, 0.0, 0.5, -3.0, 48000 + 7788},
+    };
+    for (const Case& c : cases) {
+        ReverbEngine engine;
+        engine.setParameter(kPreDelay, c.preDelayMs);
+        engine.setParameter(kReverbTime, c.reverbTime);
+        engine.setParameter(kRoomSize, c.room);
+        EXPECT_EQ(engine.tailSamples(c.rate), c.samples) << c.what;
     }
 }
 

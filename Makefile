@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX_BIN ?= $(HOME)/.local/bin
 VST3_DIR ?= $(HOME)/.vst3
 
-.PHONY: all setup configure build demo install test test-release test-asan test-tsan test-fuzz bench clean
+.PHONY: all setup configure build demo install test test-format test-release test-asan test-tsan test-fuzz bench tidy clean
 
 all: build
 
@@ -14,7 +14,7 @@ setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -31,10 +31,13 @@ demo: install
 	@$(BUILD_DIR)/solenne info | head -n 5
 	@$(BUILD_DIR)/solenne demo demo-out
 
-# Every test in the Release build, again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer, and
-# each fuzz target for a bounded time.
-test: test-release test-asan test-tsan test-fuzz
+# The formatting check, every test in the Release build, again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the concurrency tests under
+# ThreadSanitizer, and each fuzz target for a bounded time.
+test: test-format test-release test-asan test-tsan test-fuzz
+
+test-format: setup
+	@bash scripts/check_format.sh
 
 test-release: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -52,6 +55,10 @@ test-tsan: setup
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLENNE_SANITIZE=thread -DSOLENNE_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target plugin_tests
 	@cd build-tsan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -R Concurren
+
+# clang-tidy with the project's .clang-tidy over our own sources (not part of make test).
+tidy: configure
+	@git ls-files 'source/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

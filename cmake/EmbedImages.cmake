@@ -1,8 +1,8 @@
 # Writes a C++ source holding the bytes of PNG files and a table of them.
 # Run as a script:
-#   cmake -DIMAGE_DIR=<dir> -DIMAGE_NAMES=<name,name,...> -DOUTPUT=<file.cpp> -P EmbedImages.cmake
-# Each name N is read from <dir>/N.png; the table lists the rows in the given
-# order and ends with the empty row. The output is only rewritten when its
+#   cmake -DIMAGE_DIR=<dir> -DIMAGE_NAMES=<name=file,name=file,...> -DOUTPUT=<file.cpp> -P EmbedImages.cmake
+# Each image is read from <dir>/<file>.png and listed in the table under its
+# name; the table lists the rows in the given order and ends with the empty row. The output is only rewritten when its
 # text changes.
 
 foreach(var IMAGE_DIR IMAGE_NAMES OUTPUT)
@@ -15,11 +15,13 @@ string(REPLACE "," ";" names "${IMAGE_NAMES}")
 
 set(arrays "")
 set(rows "")
-foreach(name IN LISTS names)
-  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
-    message(FATAL_ERROR "EmbedImages: '${name}' is not usable as an image name")
+foreach(entry IN LISTS names)
+  if(NOT entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=([A-Za-z0-9_-]+)$")
+    message(FATAL_ERROR "EmbedImages: '${entry}' is not name=file with a usable image name")
   endif()
-  set(path "${IMAGE_DIR}/${name}.png")
+  set(name "${CMAKE_MATCH_1}")
+  set(file "${CMAKE_MATCH_2}")
+  set(path "${IMAGE_DIR}/${file}.png")
   if(NOT EXISTS "${path}")
     message(FATAL_ERROR "EmbedImages: ${path} is missing")
   endif()
@@ -32,7 +34,7 @@ foreach(name IN LISTS names)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REPEAT "0x[0-9a-f][0-9a-f]," 16 line)
   string(REGEX REPLACE "(${line})" "\\1\n    " bytes "${bytes}")
-  string(APPEND arrays "// ${name}.png\nconst unsigned char k_${name}[] = {\n    ${bytes}\n};\n\n")
+  string(APPEND arrays "// ${file}.png\nconst unsigned char k_${name}[] = {\n    ${bytes}\n};\n\n")
   string(APPEND rows "    {\"${name}\", k_${name}, sizeof(k_${name})},\n")
 endforeach()
 

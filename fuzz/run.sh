@@ -10,7 +10,7 @@
 # stays as it is. A failing target's input is kept in BUILD_DIR/fuzz-artifacts/.
 # Prints, per target, the executions and executions per second.
 
-set -u
+set -euo pipefail
 
 if [ $# -ne 2 ]; then
     echo "usage: $0 BUILD_DIR SECONDS" >&2
@@ -39,19 +39,21 @@ for target in $targets; do
     corpus="$work/$target/corpus"
     artifacts="$work/$target/artifacts"
     mkdir -p "$corpus" "$artifacts"
-    cp "$here/corpus/$target/"* "$corpus/" 2>/dev/null
+    cp "$here/corpus/$target/"* "$corpus/" 2>/dev/null || true
     log="$work/$target/log"
+    status=0
 
     "$exe" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-        -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1
-    status=$?
+        -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1 || status=$?
 
     runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *\([0-9]*\).*/\1/p' "$log" | tail -n 1)
     [ -n "$runs" ] || runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)
     reported=0
-    grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error:|CONTRACT BROKEN' \
-        "$log" && reported=1
+    if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error:|CONTRACT BROKEN' \
+        "$log"; then
+        reported=1
+    fi
 
     if [ $status -eq 0 ] && [ $reported -eq 0 ]; then
         printf '%-18s %12s %10s  %s\n' "$target" "${runs:-?}" "${rate:-?}" ok
@@ -60,10 +62,10 @@ for target in $targets; do
         failed=1
         kept="$build/fuzz-artifacts/$target"
         mkdir -p "$kept"
-        cp "$artifacts/"* "$kept/" 2>/dev/null
+        cp "$artifacts/"* "$kept/" 2>/dev/null || true
         cp "$log" "$kept/log"
         echo "---- $target: end of the log (all of it in $kept/log; inputs kept in $kept) ----"
-        grep -nE 'ERROR:|runtime error:|CONTRACT BROKEN|SUMMARY' "$log" | head -n 10
+        grep -nE 'ERROR:|runtime error:|CONTRACT BROKEN|SUMMARY' "$log" | head -n 10 || true
         tail -n 40 "$log"
         echo "----"
     fi

@@ -2,7 +2,7 @@
 # Runs a command against an Xvfb server of its own: started on a free display
 # number (the server picks it with -displayfd), stopped when the command ends.
 # Listing the tests of a GoogleTest program needs no server.
-set -uo pipefail
+set -euo pipefail
 
 for arg in "$@"; do
   if [[ "$arg" == --gtest_list_tests ]]; then
@@ -25,11 +25,14 @@ for _ in $(seq 1 200); do
   if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
   sleep 0.05
 done
-display=$(head -n 1 "$dir/display" 2>/dev/null)
+display=$(head -n 1 "$dir/display" 2>/dev/null || true)
 if [ -z "$display" ]; then
   echo "run_with_xvfb: Xvfb did not start" >&2
   cat "$dir/log" >&2
   exit 1
 fi
 
-DISPLAY=":$display" XAUTHORITY=/dev/null "$@"
+# The command's status is the script's; the trap stops the server either way.
+status=0
+DISPLAY=":$display" XAUTHORITY=/dev/null "$@" || status=$?
+exit "$status"

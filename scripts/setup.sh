@@ -10,6 +10,7 @@ packages=(
   libcli11-dev                  # command-line options
   libsndfile1-dev libfftw3-dev libcairo2-dev libpng-dev
   clang libclang-rt-dev          # libFuzzer and the sanitizer runtimes for the fuzz build
+  clang-format clang-tidy        # the formatting check of make test; make tidy
   xvfb xauth fonts-liberation   # the editor tests' X server; "Arial" is Liberation Sans
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libpango1.0-dev
 )

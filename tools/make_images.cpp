@@ -3,7 +3,7 @@
 // when a picture is to change:
 //
 //   cmake --build build --target make_editor_images
-//   build/make_editor_images resource/
+//   build/tools/make_editor_images resource/
 //
 // Every file is 8-bit RGBA (colour type 6, not interlaced), fully opaque.
 // Pictures are painted on a cairo surface and written with libpng, which keeps
@@ -16,24 +16,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "solenne/SolenneImageSet.h"
+
 namespace {
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-
-constexpr Rgb kNavy{17, 23, 47};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kPanelBlue{76, 138, 227};
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kGrey{192, 192, 192};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kBlue{0, 0, 255};
+using namespace quorelle::solenne::images;
 
 /// An opaque picture being made.
 class Canvas {
@@ -100,16 +90,10 @@ private:
     int w, h;
 };
 
-/// The vendor's name in white capitals on the navy field. The lettering is
-/// scaled so that its ink (not its advance box) is kLogoInkW by kLogoInkH
-/// pixels, and that ink box is centred, its edges on whole pixels.
-constexpr int kLogoInkW = 102;
-constexpr int kLogoInkH = 24;
-constexpr const char* kLogoText = "TAMSK";
-
-bool paintLogo(Canvas& canvas) {
-    canvas.fillAll(kNavy);
-
+/// The vendor's name in white capitals on the logo's field. The lettering is
+/// scaled so that its ink (not its advance box) is kLogoInkWidth by
+/// kLogoInkHeight pixels, and that ink box is centred, its edges on whole pixels.
+bool paintLettering(Canvas& canvas) {
     cairo_t* cr = cairo_create(canvas.get());
     cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     // No hinting: the outlines scale linearly, so one measurement fits the size.
@@ -131,14 +115,14 @@ bool paintLogo(Canvas& canvas) {
         return false;
     }
 
-    cairo_matrix_init_scale(&m, kProbe * kLogoInkW / probe.width, kProbe * kLogoInkH / probe.height);
+    cairo_matrix_init_scale(&m, kProbe * kLogoInkWidth / probe.width, kProbe * kLogoInkHeight / probe.height);
     cairo_set_font_matrix(cr, &m);
     cairo_text_extents_t ink;
     cairo_text_extents(cr, kLogoText, &ink);
 
-    const int left = (canvas.width() - kLogoInkW) / 2;
-    const int top = (canvas.height() - kLogoInkH) / 2;
-    cairo_set_source_rgb(cr, kWhite.r / 255.0, kWhite.g / 255.0, kWhite.b / 255.0);
+    const int left = (canvas.width() - kLogoInkWidth) / 2;
+    const int top = (canvas.height() - kLogoInkHeight) / 2;
+    cairo_set_source_rgb(cr, kLetteringWhite.r / 255.0, kLetteringWhite.g / 255.0, kLetteringWhite.b / 255.0);
     cairo_move_to(cr, left - ink.x_bearing, top - ink.y_bearing);
     cairo_show_text(cr, kLogoText);
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
@@ -148,55 +132,14 @@ bool paintLogo(Canvas& canvas) {
     return ok;
 }
 
-struct Picture {
-    const char* name;
-    int width;
-    int height;
-    std::function<bool(Canvas&)> paint;
-};
-
-const Picture kPictures[] = {
-    {"solenne_101", 149, 69, paintLogo},
-    {"solenne_105", 380, 246,
-     [](Canvas& c) {
-         c.fillAll(kBlack);
-         c.fill(1, 1, c.width() - 2, c.height() - 2, kPanelBlue);
-         return true;
-     }},
-    {"solenne_106", 25, 14,
-     [](Canvas& c) {
-         c.fillAll(kGrey);
-         c.fill(1, 5, 23, 8, kYellow);
-         return true;
-     }},
-    {"solenne_107", 25, 14,
-     [](Canvas& c) {
-         c.fillAll(kGrey);
-         c.fill(1, 5, 8, 8, kYellow);
-         c.fill(16, 5, 23, 8, kYellow);
-         return true;
-     }},
-    {"solenne_108", 32, 32,
-     [](Canvas& c) {
-         c.fillAll(kBlack);
-         c.fill(1, 1, 30, 10, kGreen);
-         c.fill(11, 11, 30, 30, kBlue);
-         return true;
-     }},
-    {"solenne_117", 32, 32,
-     [](Canvas& c) {
-         c.fillAll(kBlack);
-         c.fill(1, 1, 9, 30, kGreen);
-         c.fill(10, 11, 30, 30, kBlue);
-         return true;
-     }},
-    {"solenne_118", 32, 32,
-     [](Canvas& c) {
-         c.fillAll(kBlack);
-         c.fill(11, 11, 30, 30, kBlue);
-         return true;
-     }},
-};
+bool paint(const Picture& picture, Canvas& canvas) {
+    canvas.fillAll(picture.background);
+    for (int k = 0; k < picture.fillCount; ++k) {
+        const Fill& f = picture.fills[k];
+        canvas.fill(f.left, f.top, f.right, f.bottom, f.colour);
+    }
+    return !picture.lettering || paintLettering(canvas);
+}
 
 }  // namespace
 
@@ -210,9 +153,9 @@ int main(int argc, char** argv) {
 
     for (const Picture& p : kPictures) {
         Canvas canvas(p.width, p.height);
-        const std::string path = dir + p.name + ".png";
+        const std::string path = dir + p.file + ".png";
         std::printf("%s (%d x %d)\n", path.c_str(), p.width, p.height);
-        if (!p.paint(canvas) || !canvas.writePNG(path)) {
+        if (!paint(p, canvas) || !canvas.writePNG(path)) {
             std::fprintf(stderr, "cannot make %s\n", path.c_str());
             return 1;
         }

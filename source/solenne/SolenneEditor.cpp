@@ -1,7 +1,10 @@
 #include "SolenneEditor.h"
 
+#include <string>
+
 #include "framework_editor/EditorPalette.h"
 #include "framework/QrEditController.h"
+#include "solenne/SolenneImageSet.h"
 #include "solenne/SolenneImages.h"
 #include "params/SolenneParams.h"
 #include "vstgui/cfont.h"
@@ -13,17 +16,16 @@ namespace quorelle {
 namespace solenne {
 namespace {
 
-// The six continuous parameters, one row each; the units line up after the spaces.
-struct Row {
-    int32_t id;
-    const char* label;
-};
-const Row kRows[6] = {
-    {kPreDelay, "PreDelay    ms"},   {kDiffusion, "Diffusion    %"}, {kBrightness, "Brightness  Hz"},
-    {kReverbTime, "ReverbTime  s"}, {kEarlyLate, "Early/Late   %"}, {kMasterMix, "MasterMix   %"},
-};
+// The six continuous parameters, ids 0 to 5, one row each. A row's label is
+// the parameter's name and unit from the table, with as many spaces between
+// them as line the units up in the editor's font.
+constexpr int32_t kRowCount = 6;
+constexpr int kUnitGap[kRowCount] = {4, 4, 2, 2, 3, 3};
 
-const char* const kAxisNames[6] = {"PreDelay", "Diffusion", "Brightness", "ReverbTime", "Early/Late", "MasterMix"};
+std::string rowLabel(int32_t id) {
+    const ParamDescriptor& row = getParamDescriptors()[id];
+    return std::string(row.name) + std::string(static_cast<size_t>(kUnitGap[id]), ' ') + row.units;
+}
 
 }  // namespace
 
@@ -37,12 +39,12 @@ const ImageResource* SolenneEditor::getImageTable() { return kSolenneImages; }
 void SolenneEditor::getLayout(EditorLayout& layout) {
     layout.width = 338;
     layout.height = 298;
-    layout.addImage("solenne_101", 8, 2, 81, 36);
-    for (int k = 0; k < 6; ++k) {
-        const double y = 41 + 17 * k;
-        layout.addLabel(8, y, 60, 15, kRows[k].label, 0)
-            .addHSlider(kRows[k].id, 95, y, 166, 15)
-            .addValueDisplay(kRows[k].id, 263, y, 56, 15);
+    layout.addImage(images::kLogo, 8, 2, 81, 36);
+    for (int32_t id = 0; id < kRowCount; ++id) {
+        const double y = 41 + 17 * id;
+        layout.addLabel(8, y, 60, 15, rowLabel(id).c_str(), 0)
+            .addHSlider(id, 95, y, 166, 15)
+            .addValueDisplay(id, 263, y, 56, 15);
     }
     const ParamDescriptor& room = getParamDescriptors()[kRoomSize];
     const ParamDescriptor& spread = getParamDescriptors()[kErSpread];
@@ -58,10 +60,13 @@ void SolenneEditor::getLayout(EditorLayout& layout) {
 void SolenneEditor::createViews(CViewContainer* frame) {
     QrLayoutEditor::createViews(frame);
 
+    // The pad's axis choices: the six row parameters by name.
+    const char* axisNames[kRowCount];
+    for (int32_t id = 0; id < kRowCount; ++id) axisNames[id] = getParamDescriptors()[id].name;
     makeLabel(frame, toPixelRect(83, 148, 10, 12), "X", 0)->setFontColor(kColorAccent);
-    COptionMenu* xMenu = makeOptionMenu(frame, kXAxisMenuTag, toPixelRect(95, 148, 96, 15), kAxisNames, 6, false);
+    COptionMenu* xMenu = makeOptionMenu(frame, kXAxisMenuTag, toPixelRect(95, 148, 96, 15), axisNames, kRowCount, false);
     makeLabel(frame, toPixelRect(208, 148, 10, 12), "Y", 0)->setFontColor(kColorAccent);
-    COptionMenu* yMenu = makeOptionMenu(frame, kYAxisMenuTag, toPixelRect(220, 148, 96, 15), kAxisNames, 6, false);
+    COptionMenu* yMenu = makeOptionMenu(frame, kYAxisMenuTag, toPixelRect(220, 148, 96, 15), axisNames, kRowCount, false);
     xMenu->setValue(static_cast<float>(xAxisParam));
     xMenu->setCurrent(xAxisParam, true);
     yMenu->setValue(static_cast<float>(yAxisParam));

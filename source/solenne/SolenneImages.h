@@ -7,9 +7,8 @@
 namespace quorelle {
 namespace solenne {
 
-/// Seven rows in this order: "solenne_101" (the logo, 149 x 69), "solenne_105",
-/// "solenne_106", "solenne_107", "solenne_108", "solenne_117", "solenne_118";
-/// then the end row.
+/// The seven rows of SolenneImageSet.h's kPictures, in that order, each under
+/// its name ("solenne_101", the logo, first); then the end row.
 extern const quorelle::ImageResource kSolenneImages[];
 
 }  // namespace solenne

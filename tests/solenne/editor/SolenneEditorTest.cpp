@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "EditorFixture.h"
+#include "framework_editor/EditorPalette.h"
+#include "solenne/SolenneImageSet.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 using namespace Steinberg;
@@ -32,11 +34,13 @@ constexpr Box kXAxisMenu{95, 148, 96, 15};
 constexpr Box kPad{78, 161, 253, 134};
 constexpr ParamID kProgramId = 0x7fff0000;
 
-const uint32_t kBackground = rgb(16, 23, 46);
-const uint32_t kFrame = rgb(90, 122, 191);
-const uint32_t kAccent = rgb(76, 139, 224);
-const uint32_t kSliderBack = rgb(12, 17, 34);
-const uint32_t kLogoField = rgb(17, 23, 47);
+uint32_t rgbOf(const VSTGUI::CColor& c) { return rgb(c.red, c.green, c.blue); }
+const uint32_t kBackground = rgbOf(quorelle::kColorBackground);
+const uint32_t kFrame = rgbOf(quorelle::kColorFrame);
+const uint32_t kAccent = rgbOf(quorelle::kColorAccent);
+const uint32_t kSliderBack = rgbOf(quorelle::kColorSliderBack);
+const uint32_t kLogoField = rgb(quorelle::solenne::images::kLogoField.r, quorelle::solenne::images::kLogoField.g,
+                                quorelle::solenne::images::kLogoField.b);
 
 Pixel at(const Box& b, double fraction) { return along(b.x, b.y, b.w, b.h, fraction); }
 Pixel centre(const Box& b) { return centreOf(b.x, b.y, b.w, b.h); }

@@ -19,6 +19,7 @@
 #include "solenne/SolenneImages.h"
 #include "vstgui/cview.h"
 #include "vstgui/offscreen/offscreenimage.h"
+#include "solenne/SolenneImageSet.h"
 
 using quorelle::findImage;
 using quorelle::ImageResource;
@@ -26,35 +27,17 @@ using quorelle::solenne::kSolenneImages;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
+using namespace quorelle::solenne::images;
 
 std::string describe(const Rgb& c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
-constexpr Rgb kNavy{17, 23, 47};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kPanelBlue{76, 138, 227};
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kGrey{192, 192, 192};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kBlue{0, 0, 255};
-
-struct NamedSize {
-    const char* name;
-    int width;
-    int height;
-};
+constexpr Rgb kNavy = kLogoField;
+constexpr Rgb kWhite = kLetteringWhite;
 
 /// The table's rows in their order.
-const NamedSize kRows[] = {
-    {"solenne_101", 149, 69}, {"solenne_105", 380, 246}, {"solenne_106", 25, 14}, {"solenne_107", 25, 14},
-    {"solenne_108", 32, 32},  {"solenne_117", 32, 32},   {"solenne_118", 32, 32},
-};
+const auto& kRows = kPictures;
 
 /// The row of the Solenne table with this name, found without findImage.
 const ImageResource& rowNamed(const char* name) {
@@ -74,7 +57,7 @@ struct Pixels {
     int alpha(int x, int y) const { return static_cast<int>(argb[index(x, y)] >> 24); }
     Rgb at(int x, int y) const {
         const uint32_t p = argb[index(x, y)];
-        return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)};
+        return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
     }
 
 private:
@@ -125,33 +108,28 @@ uint32_t bigEndian32(const unsigned char* p) {
 
 // --- The pictures -----------------------------------------------------------
 
-/// An inclusive pixel rectangle painted in one colour; later fills cover earlier ones.
-struct Fill {
-    int x0, y0, x1, y1;
-    Rgb colour;
-};
-
+/// A picture without lettering: its background, then its fills over it.
 struct HardEdgedPicture {
     const char* name;
-    std::vector<Fill> fills;  // the first covers the whole picture
+    const Picture* picture;
 
     Rgb expected(int x, int y) const {
-        Rgb c = fills.front().colour;
-        for (const Fill& f : fills)
-            if (x >= f.x0 && x <= f.x1 && y >= f.y0 && y <= f.y1) c = f.colour;
+        Rgb c = picture->background;
+        for (int k = 0; k < picture->fillCount; ++k) {
+            const Fill& f = picture->fills[k];
+            if (x >= f.left && x <= f.right && y >= f.top && y <= f.bottom) c = f.colour;
+        }
         return c;
     }
 };
 
 const std::vector<HardEdgedPicture>& hardEdgedPictures() {
-    static const std::vector<HardEdgedPicture> pictures = {
-        {"solenne_105", {{0, 0, 379, 245, kBlack}, {1, 1, 378, 244, kPanelBlue}}},
-        {"solenne_106", {{0, 0, 24, 13, kGrey}, {1, 5, 23, 8, kYellow}}},
-        {"solenne_107", {{0, 0, 24, 13, kGrey}, {1, 5, 8, 8, kYellow}, {16, 5, 23, 8, kYellow}}},
-        {"solenne_108", {{0, 0, 31, 31, kBlack}, {1, 1, 30, 10, kGreen}, {11, 11, 30, 30, kBlue}}},
-        {"solenne_117", {{0, 0, 31, 31, kBlack}, {1, 1, 9, 30, kGreen}, {10, 11, 30, 30, kBlue}}},
-        {"solenne_118", {{0, 0, 31, 31, kBlack}, {11, 11, 30, 30, kBlue}}},
-    };
+    static const std::vector<HardEdgedPicture> pictures = [] {
+        std::vector<HardEdgedPicture> out;
+        for (const Picture& p : kPictures)
+            if (!p.lettering) out.push_back({p.name, &p});
+        return out;
+    }();
     return pictures;
 }
 
@@ -211,7 +189,7 @@ TEST(SolenneImages, TableListsTheSevenImagesInOrderThenTheEndRow) {
 }
 
 TEST(SolenneImages, EveryNameDecodesToItsSize) {
-    for (const NamedSize& expected : kRows) {
+    for (const Picture& expected : kRows) {
         SCOPED_TRACE(expected.name);
         auto bitmap = findImage(kSolenneImages, expected.name);
         ASSERT_TRUE(bitmap);
@@ -223,9 +201,9 @@ TEST(SolenneImages, EveryNameDecodesToItsSize) {
 }
 
 TEST(SolenneImages, RowsHoldTheResourceFilesByteForByte) {
-    for (const NamedSize& expected : kRows) {
+    for (const Picture& expected : kRows) {
         SCOPED_TRACE(expected.name);
-        const std::string path = std::string(SOLENNE_IMAGE_DIR) + "/" + expected.name + ".png";
+        const std::string path = std::string(SOLENNE_IMAGE_DIR) + "/" + expected.file + ".png";
         std::ifstream in(path, std::ios::binary);
         ASSERT_TRUE(in) << path;
         const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -237,7 +215,7 @@ TEST(SolenneImages, RowsHoldTheResourceFilesByteForByte) {
 
 TEST(SolenneImages, EveryFileIsAnOpaqueEightBitRgbaPngWithoutInterlacing) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    for (const NamedSize& expected : kRows) {
+    for (const Picture& expected : kRows) {
         SCOPED_TRACE(expected.name);
         const ImageResource& row = rowNamed(expected.name);
         ASSERT_GE(row.size, 33u);
@@ -268,9 +246,8 @@ TEST(SolenneImages, HardEdgedPicturesMatchTheirRectanglesPixelForPixel) {
         SCOPED_TRACE(picture.name);
         Pixels pixels;
         ASSERT_TRUE(decode(rowNamed(picture.name), pixels));
-        const Fill& whole = picture.fills.front();
-        ASSERT_EQ(pixels.width, whole.x1 + 1);
-        ASSERT_EQ(pixels.height, whole.y1 + 1);
+        ASSERT_EQ(pixels.width, picture.picture->width);
+        ASSERT_EQ(pixels.height, picture.picture->height);
         int wrong = 0;
         for (int y = 0; y < pixels.height; ++y) {
             for (int x = 0; x < pixels.width; ++x) {
@@ -390,7 +367,7 @@ TEST(FindImage, NamesNotInTheTableFindNothing) {
 }
 
 TEST(FindImage, NoTableOrNoNameFindsNothing) {
-    for (const NamedSize& row : kRows) EXPECT_FALSE(findImage(nullptr, row.name)) << row.name;
+    for (const Picture& row : kRows) EXPECT_FALSE(findImage(nullptr, row.name)) << row.name;
     EXPECT_FALSE(findImage(nullptr, nullptr));
     EXPECT_FALSE(findImage(kSolenneImages, nullptr));
 }

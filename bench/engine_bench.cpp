@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "reverb/ReverbEngine.h"
 #include "params/SolenneParams.h"
+#include "reverb/ReverbEngine.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ std::vector<float> noise(std::size_t frames, uint32_t seed) {
 void reportPerFrame(benchmark::State& state, int32_t blockSize) {
     const auto frames = static_cast<int64_t>(state.iterations()) * blockSize;
     state.SetItemsProcessed(frames);
-    state.counters["ns_per_frame"] = benchmark::Counter(
-        static_cast<double>(blockSize) * 1e-9,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(blockSize) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 /// The default path next to the per-frame reference on noise through the
@@ -108,9 +108,8 @@ void BM_FastAgainstReference(benchmark::State& state) {
         state.counters["sse2_x"] = reference / sse2;
         state.counters["fast_x"] = reference / widest;
     }
-    state.SetLabel(ReverbEngine::widestSimdLevel() == quorelle::solenne::SimdLevel::kAvx2
-                       ? "fast = AVX2"
-                       : "fast = SSE2");
+    state.SetLabel(ReverbEngine::widestSimdLevel() == quorelle::solenne::SimdLevel::kAvx2 ? "fast = AVX2"
+                                                                                          : "fast = SSE2");
 }
 
 /// Silence, either after a short noisy passage whose 0.3 s tail has had
@@ -132,9 +131,8 @@ void BM_ProcessSilence(benchmark::State& state) {
     std::vector<float> outR(inR.size());
     const auto oneSecond = static_cast<int64_t>(rate);
     for (int64_t done = 0; done < oneSecond; done += blockSize) {
-        engine.process(afterTail ? inL.data() : silence.data(),
-                       afterTail ? inR.data() : silence.data(), outL.data(), outR.data(),
-                       blockSize);
+        engine.process(afterTail ? inL.data() : silence.data(), afterTail ? inR.data() : silence.data(),
+                       outL.data(), outR.data(), blockSize);
     }
     // Five seconds of silence: more than 1000 dB of decay at 0.3 s.
     for (int64_t done = 0; done < 5 * oneSecond; done += blockSize) {

@@ -18,8 +18,8 @@
 #include "host/ParameterChanges.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
-#include "reverb/ReverbEngine.h"
 #include "params/SolenneParams.h"
+#include "reverb/ReverbEngine.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -76,8 +76,7 @@ void BM_Processor(benchmark::State& state, Input input) {
     std::mt19937 rng(1);
     if (input == Input::kSilenceAfterTail) {
         vsthost::ParameterChanges changes;
-        changes.add(quorelle::solenne::kReverbTime, 0,
-                    std::log(kShortReverb / 0.1) / std::log(200.0));
+        changes.add(quorelle::solenne::kReverbTime, 0, std::log(kShortReverb / 0.1) / std::log(200.0));
         fillNoise(buffers.input32(0), buffers.input32(1), kBlock, rng);
         p->process(buffers.prepare(kBlock, &changes));
         buffers.clear();
@@ -92,8 +91,8 @@ void BM_Processor(benchmark::State& state, Input input) {
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
     state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(kBlock),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_EngineUnflushed(benchmark::State& state, Input input) {
@@ -118,8 +117,8 @@ void BM_EngineUnflushed(benchmark::State& state, Input input) {
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
     state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(kBlock),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 /// The processor through the VST3 interface next to the bare engine (the same

@@ -145,7 +145,8 @@ void requireControllerUsable(vsthost::ControllerInstance& c, vsthost::RecordingC
     const std::vector<uint8_t> saved = c.saveState();
     const SavedState state = parseSavedState(saved, who);
     requireValuesInRange(state, who);
-    require(state.programIndex >= -1 && state.programIndex < 14, "the saved program index is not a program", who);
+    require(state.programIndex >= -1 && state.programIndex < 14, "the saved program index is not a program",
+            who);
     require(c.loadState(saved) == kResultOk, "the controller refused its own saved state", who);
     require(sameToRounding(c.saveState(), saved), "reloading the saved state changed it", who);
 }

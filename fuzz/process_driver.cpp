@@ -50,9 +50,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-constexpr double kRates[] = {1.0,      8000.0,   11025.0, 22050.0, 44100.0, 48000.0, 88200.0,
-                             96000.0,  176400.0, 192000.0, 352800.0, 384000.0, 0.0,    -1.0,
-                             -44100.0, kNaN,     kInf,    -kInf,   0.5,     1e-300, 5e-324};
+constexpr double kRates[] = {1.0,      8000.0,   11025.0,  22050.0,  44100.0,  48000.0, 88200.0,
+                             96000.0,  176400.0, 192000.0, 352800.0, 384000.0, 0.0,     -1.0,
+                             -44100.0, kNaN,     kInf,     -kInf,    0.5,      1e-300,  5e-324};
 constexpr size_t kRateCount = sizeof kRates / sizeof kRates[0];
 
 constexpr int32 kMaxBlocks[] = {512, 0, 1, 32, 64, 1024, 4096, 8192, 65536, -1, -8192, 1 << 20};
@@ -77,17 +77,28 @@ struct HostView {
 
 ParamValue decodeValue(ByteReader& in) {
     switch (in.u8() % 12) {
-        case 0: return kNaN;
-        case 1: return kInf;
-        case 2: return -kInf;
-        case 3: return 1e300;
-        case 4: return -1e300;
-        case 5: return std::numeric_limits<double>::denorm_min();
-        case 6: return -0.0;
-        case 7: return in.f64();
-        case 8: return 1.0;
-        case 9: return 0.0;
-        default: return in.u16() / 65535.0;
+        case 0:
+            return kNaN;
+        case 1:
+            return kInf;
+        case 2:
+            return -kInf;
+        case 3:
+            return 1e300;
+        case 4:
+            return -1e300;
+        case 5:
+            return std::numeric_limits<double>::denorm_min();
+        case 6:
+            return -0.0;
+        case 7:
+            return in.f64();
+        case 8:
+            return 1.0;
+        case 9:
+            return 0.0;
+        default:
+            return in.u16() / 65535.0;
     }
 }
 
@@ -167,15 +178,33 @@ bool fillSignal(Sample* x, int32 n, uint8_t kind, uint32_t seed) {
     };
     for (int32 i = 0; i < n; ++i) {
         switch (kind % 9) {
-            case 0: x[i] = 0; break;
-            case 1: x[i] = static_cast<Sample>(noise()); break;
-            case 2: x[i] = i == 0 ? Sample(1) : Sample(0); break;
-            case 3: x[i] = 1; break;
-            case 4: x[i] = static_cast<Sample>(noise() * 1e6f); break;
-            case 5: x[i] = static_cast<Sample>(noise() * 1e-40f); break;
-            case 6: x[i] = static_cast<Sample>(noise() * kLargestFiniteInput); break;
-            case 7: x[i] = i == n / 2 ? std::numeric_limits<Sample>::quiet_NaN() : static_cast<Sample>(noise()); break;
-            default: x[i] = i % 3 == 0 ? std::numeric_limits<Sample>::infinity() : static_cast<Sample>(noise()); break;
+            case 0:
+                x[i] = 0;
+                break;
+            case 1:
+                x[i] = static_cast<Sample>(noise());
+                break;
+            case 2:
+                x[i] = i == 0 ? Sample(1) : Sample(0);
+                break;
+            case 3:
+                x[i] = 1;
+                break;
+            case 4:
+                x[i] = static_cast<Sample>(noise() * 1e6f);
+                break;
+            case 5:
+                x[i] = static_cast<Sample>(noise() * 1e-40f);
+                break;
+            case 6:
+                x[i] = static_cast<Sample>(noise() * kLargestFiniteInput);
+                break;
+            case 7:
+                x[i] = i == n / 2 ? std::numeric_limits<Sample>::quiet_NaN() : static_cast<Sample>(noise());
+                break;
+            default:
+                x[i] = i % 3 == 0 ? std::numeric_limits<Sample>::infinity() : static_cast<Sample>(noise());
+                break;
         }
     }
     for (int32 i = 0; i < n; ++i)
@@ -186,21 +215,29 @@ bool fillSignal(Sample* x, int32 n, uint8_t kind, uint32_t seed) {
 template <typename Sample>
 Sample** channelPointers(AudioBusBuffers& bus);
 template <>
-float** channelPointers<float>(AudioBusBuffers& bus) { return bus.channelBuffers32; }
+float** channelPointers<float>(AudioBusBuffers& bus) {
+    return bus.channelBuffers32;
+}
 template <>
-double** channelPointers<double>(AudioBusBuffers& bus) { return bus.channelBuffers64; }
+double** channelPointers<double>(AudioBusBuffers& bus) {
+    return bus.channelBuffers64;
+}
 
 template <typename Sample>
 void bindChannels(AudioBusBuffers& bus, Sample** pointers);
 template <>
-void bindChannels<float>(AudioBusBuffers& bus, float** pointers) { bus.channelBuffers32 = pointers; }
+void bindChannels<float>(AudioBusBuffers& bus, float** pointers) {
+    bus.channelBuffers32 = pointers;
+}
 template <>
-void bindChannels<double>(AudioBusBuffers& bus, double** pointers) { bus.channelBuffers64 = pointers; }
+void bindChannels<double>(AudioBusBuffers& bus, double** pointers) {
+    bus.channelBuffers64 = pointers;
+}
 
 /// One processing call laid out as the flags say; checks the outputs.
 template <typename Sample>
-void processBlock(vsthost::ProcessorInstance& p, HostView& host, vsthost::ParameterChanges* changes, int32 frames,
-                  uint8_t flags, uint8_t signal, uint8_t seed) {
+void processBlock(vsthost::ProcessorInstance& p, HostView& host, vsthost::ParameterChanges* changes,
+                  int32 frames, uint8_t flags, uint8_t signal, uint8_t seed) {
     const int inChannels = (flags & 1) ? 1 : 2;
     const int outChannels = (flags & 64) ? 3 - inChannels : inChannels;  // a mismatch a host should not send
     const bool inPlace = (flags & 2) != 0;
@@ -257,7 +294,8 @@ void processBlock(vsthost::ProcessorInstance& p, HostView& host, vsthost::Parame
     }
 }
 
-void process(vsthost::ProcessorInstance& p, HostView& host, vsthost::ParameterChanges& changes, ByteReader& in) {
+void process(vsthost::ProcessorInstance& p, HostView& host, vsthost::ParameterChanges& changes,
+             ByteReader& in) {
     const uint16_t frameSelector = in.u16();
     const uint8_t flags = in.u8();
     const uint8_t signal = in.u8();
@@ -284,7 +322,8 @@ void process(vsthost::ProcessorInstance& p, HostView& host, vsthost::ParameterCh
 void loadState(vsthost::ProcessorInstance& p, ByteReader& in) {
     const std::vector<uint8_t> bytes = in.bytes(in.u8());
     p.loadState(bytes);
-    requireValuesInRange(parseSavedState(p.saveState(), "state load in a sequence"), "state load in a sequence");
+    requireValuesInRange(parseSavedState(p.saveState(), "state load in a sequence"),
+                         "state load in a sequence");
 }
 
 void query(vsthost::ProcessorInstance& p, ByteReader& in) {
@@ -311,7 +350,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (size_t op = 0; op < kMaxOperations && !in.empty() && host.framesLeft > 0; ++op) {
         switch (in.u8() % 8) {
-            case 0: setUp(*p, host, in); break;
+            case 0:
+                setUp(*p, host, in);
+                break;
             case 1:
                 if (in.u8() & 1) {
                     host.active = p->setActive(true) == kResultOk;
@@ -319,12 +360,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     deactivate(*p, host);
                 }
                 break;
-            case 2: (void)p->processor()->setProcessing((in.u8() & 1) ? 1 : 0); break;
-            case 3: arrange(*p, host, in); break;
-            case 4: addParameterChanges(changes, host, in); break;
-            case 5: process(*p, host, changes, in); break;
-            case 6: loadState(*p, in); break;
-            default: query(*p, in); break;
+            case 2:
+                (void)p->processor()->setProcessing((in.u8() & 1) ? 1 : 0);
+                break;
+            case 3:
+                arrange(*p, host, in);
+                break;
+            case 4:
+                addParameterChanges(changes, host, in);
+                break;
+            case 5:
+                process(*p, host, changes, in);
+                break;
+            case 6:
+                loadState(*p, in);
+                break;
+            default:
+                query(*p, in);
+                break;
         }
     }
 

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Inactive: a successful load goes straight to the engine.
     p->loadState(bytes);
     const std::vector<uint8_t> saved = p->saveState();
-    requireValuesInRange(parseSavedState(saved, "after a load while inactive"), "after a load while inactive");
+    requireValuesInRange(parseSavedState(saved, "after a load while inactive"),
+                         "after a load while inactive");
     (void)p->processor()->getTailSamples();
 
     require(p->setActive(true) == kResultOk, "activation refused");

@@ -5,8 +5,7 @@
 
 namespace quorelle {
 
-std::vector<double> energyDecayCurveDb(const float* const* channels, int32_t numChannels,
-                                       int64_t numFrames) {
+std::vector<double> energyDecayCurveDb(const float* const* channels, int32_t numChannels, int64_t numFrames) {
     if (numFrames <= 0) {
         return {};
     }
@@ -31,9 +30,8 @@ std::vector<double> energyDecayCurveDb(const float* const* channels, int32_t num
     return curve;
 }
 
-DecayMeasurement measureDecay(const float* const* channels, int32_t numChannels,
-                              int64_t numFrames, double sampleRate, double startDb,
-                              double endDb) {
+DecayMeasurement measureDecay(const float* const* channels, int32_t numChannels, int64_t numFrames,
+                              double sampleRate, double startDb, double endDb) {
     DecayMeasurement result;
     if (!(sampleRate > 0.0) || !(startDb > endDb)) {
         return result;
@@ -88,8 +86,8 @@ DecayMeasurement measureDecay(const float* const* channels, int32_t numChannels,
     return result;
 }
 
-DecayMeasurement measureT30(const float* const* channels, int32_t numChannels,
-                            int64_t numFrames, double sampleRate) {
+DecayMeasurement measureT30(const float* const* channels, int32_t numChannels, int64_t numFrames,
+                            double sampleRate) {
     return measureDecay(channels, numChannels, numFrames, sampleRate, -5.0, -35.0);
 }
 

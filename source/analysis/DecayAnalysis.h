@@ -20,19 +20,17 @@ struct DecayMeasurement {
 /// the total. After the last non-zero frame the entries are -infinity; a
 /// silent response gives all -infinity. `channels` holds numChannels arrays
 /// of numFrames samples.
-std::vector<double> energyDecayCurveDb(const float* const* channels, int32_t numChannels,
-                                       int64_t numFrames);
+std::vector<double> energyDecayCurveDb(const float* const* channels, int32_t numChannels, int64_t numFrames);
 
 /// Fits a least-squares line to the energy decay curve between its first
 /// crossing of startDb and its first crossing of endDb (both below 0,
 /// startDb above endDb) and extrapolates the slope to a 60 dB fall.
-DecayMeasurement measureDecay(const float* const* channels, int32_t numChannels,
-                              int64_t numFrames, double sampleRate, double startDb,
-                              double endDb);
+DecayMeasurement measureDecay(const float* const* channels, int32_t numChannels, int64_t numFrames,
+                              double sampleRate, double startDb, double endDb);
 
 /// T30: measureDecay from -5 dB to -35 dB. The response should run well past
 /// the -35 dB point (truncation flattens the curve's end).
-DecayMeasurement measureT30(const float* const* channels, int32_t numChannels,
-                            int64_t numFrames, double sampleRate);
+DecayMeasurement measureT30(const float* const* channels, int32_t numChannels, int64_t numFrames,
+                            double sampleRate);
 
 }  // namespace quorelle

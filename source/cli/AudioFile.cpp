@@ -1,15 +1,15 @@
 #include "AudioFile.h"
 
-#include "irpicture/AtomicFile.h"
-
 #include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cerrno>
 #include <cstring>
+
+#include "irpicture/AtomicFile.h"
 
 namespace solenne_cli {
 namespace {
@@ -57,7 +57,8 @@ bool readAudio(const std::string& path, Audio& audio, std::string& error) {
     for (;;) {
         const sf_count_t got = sf_readf_float(file, chunk.data(), 4096);
         if (got <= 0) break;
-        interleaved.insert(interleaved.end(), chunk.begin(), chunk.begin() + got * static_cast<sf_count_t>(channels));
+        interleaved.insert(interleaved.end(), chunk.begin(),
+                           chunk.begin() + got * static_cast<sf_count_t>(channels));
     }
     if (sf_error(file) != SF_ERR_NO_ERROR) {
         error = sf_strerror(file);
@@ -109,8 +110,10 @@ bool writeAudio(const std::string& path, const Audio& audio, std::string& error)
             for (size_t start = 0; start < frames && ok; start += 4096) {
                 const size_t n = std::min<size_t>(4096, frames - start);
                 for (size_t i = 0; i < n; ++i)
-                    for (size_t c = 0; c < channels; ++c) chunk[i * channels + c] = audio.channels[c][start + i];
-                ok = sf_writef_float(file, chunk.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
+                    for (size_t c = 0; c < channels; ++c)
+                        chunk[i * channels + c] = audio.channels[c][start + i];
+                ok = sf_writef_float(file, chunk.data(), static_cast<sf_count_t>(n)) ==
+                     static_cast<sf_count_t>(n);
             }
             if (!ok) reason = sf_strerror(file);
             if (sf_close(file) != 0 && ok) {

@@ -1,12 +1,11 @@
 // `solenne demo [DIR]`: a dry demo through three contrasting presets, with
 // their impulse-response pictures and a table of what was measured.
 
-
 #include <cerrno>
-#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "Commands.h"

@@ -77,8 +77,7 @@ Audio makeDemoSignal(double sampleRate, uint32_t seed) {
     }
     // A minor arpeggio, then a held chord, answering left and right.
     const double notes[] = {220.0, 261.63, 329.63, 440.0, 329.63, 261.63, 293.66, 349.23};
-    for (int n = 0; n < 8; ++n)
-        addPluck(a, 4.0 + n * 0.18, notes[n], 0.45f, n % 2 ? 0.75f : 0.25f, rng);
+    for (int n = 0; n < 8; ++n) addPluck(a, 4.0 + n * 0.18, notes[n], 0.45f, n % 2 ? 0.75f : 0.25f, rng);
     for (double f : {220.0, 261.63, 329.63}) addPluck(a, 5.6, f, 0.3f, 0.5f, rng);
 
     // Leave headroom for the reverb.

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "irpicture/AtomicFile.h"
 #include "Commands.h"
 #include "host_window/HostWindow.h"
+#include "irpicture/AtomicFile.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 using namespace Steinberg;
@@ -27,7 +27,9 @@ void runEditor(const EditorOptions& options) {
     IPtr<IPlugView> view = owned(session->controller().controller()->createView("editor"));
     if (!view) fail("the plug-in offers no editor");
     auto window = vsthost::HostWindow::open(view.get(), error);
-    if (!window) fail("cannot show the editor: " + error + " (an X display is needed: set DISPLAY, or run under xvfb-run for --snapshot)");
+    if (!window)
+        fail("cannot show the editor: " + error +
+             " (an X display is needed: set DISPLAY, or run under xvfb-run for --snapshot)");
 
     if (options.snapshot.empty()) {
         std::printf("Solenne editor: %s. Close the window to quit.\n", session->description().c_str());
@@ -53,8 +55,10 @@ void runEditor(const EditorOptions& options) {
 
 void addEditorCommand(CLI::App& app) {
     auto options = std::make_shared<EditorOptions>();
-    CLI::App* cmd = app.add_subcommand("editor", "Open the plug-in's editor in a window, or write a picture of it.");
-    cmd->add_option("--snapshot", options->snapshot, "Write a PNG picture of the editor instead of showing it")
+    CLI::App* cmd =
+        app.add_subcommand("editor", "Open the plug-in's editor in a window, or write a picture of it.");
+    cmd->add_option("--snapshot", options->snapshot,
+                    "Write a PNG picture of the editor instead of showing it")
         ->option_text("OUT.png");
     addSessionOptions(*cmd, options->session);
     cmd->callback([options]() { runEditor(*options); });

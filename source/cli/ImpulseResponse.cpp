@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "irpicture/IrPicture.h"
 #include "analysis/DecayAnalysis.h"
+#include "irpicture/IrPicture.h"
 
 namespace solenne_cli {
 

@@ -9,8 +9,8 @@
 namespace solenne_cli {
 
 struct ImpulseResponse {
-    Audio audio;               ///< stereo response to a unit impulse on both inputs
-    double t30Seconds = 0.0;   ///< measured T30; 0 when the decay could not be measured
+    Audio audio;              ///< stereo response to a unit impulse on both inputs
+    double t30Seconds = 0.0;  ///< measured T30; 0 when the decay could not be measured
     double setReverbTime = 0.0;
 };
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "irpicture/AtomicFile.h"
 #include "Commands.h"
 #include "host/ComponentHandler.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/Strings.h"
+#include "irpicture/AtomicFile.h"
 
 namespace solenne_cli {
 namespace {
@@ -27,9 +27,15 @@ std::string jsonString(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char escaped[8];
@@ -74,7 +80,9 @@ std::string moduleInfoJson(const vsthost::Module& module) {
     json += "    \"Flags\": {\n";
     json += "      \"Unicode\": " + flag(Steinberg::PFactoryInfo::kUnicode) + ",\n";
     json += "      \"Classes Discardable\": " + flag(Steinberg::PFactoryInfo::kClassesDiscardable) + ",\n";
-    json += "      \"Component Non Discardable\": " + flag(Steinberg::PFactoryInfo::kComponentNonDiscardable) + "\n";
+    json +=
+        "      \"Component Non Discardable\": " + flag(Steinberg::PFactoryInfo::kComponentNonDiscardable) +
+        "\n";
     json += "    }\n  },\n";
     json += "  \"Compatibility\": [],\n";
     json += "  \"Classes\": [";
@@ -84,7 +92,8 @@ std::string moduleInfoJson(const vsthost::Module& module) {
         for (size_t start = 0; !c.subCategories.empty() && start <= c.subCategories.size();) {
             const size_t bar = c.subCategories.find('|', start);
             const size_t length = bar == std::string::npos ? std::string::npos : bar - start;
-            subCategories += (subCategories.empty() ? "" : ", ") + jsonString(c.subCategories.substr(start, length));
+            subCategories +=
+                (subCategories.empty() ? "" : ", ") + jsonString(c.subCategories.substr(start, length));
             if (bar == std::string::npos) break;
             start = bar + 1;
         }
@@ -127,10 +136,11 @@ void printParameters(const vsthost::Module& module) {
         if (c->getParameterInfo(i, info) != Steinberg::kResultOk) continue;
         const std::string range =
             controller->valueText(info.id, 0.0) + " .. " + controller->valueText(info.id, 1.0);
-        std::printf("  %-10u  %-24s  %-5s  %-32s  %s%s\n", info.id, vsthost::toUtf8(info.title, 128).c_str(),
-                    vsthost::toUtf8(info.units, 128).c_str(), range.c_str(),
-                    controller->valueText(info.id, info.defaultNormalizedValue).c_str(),
-                    (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) ? "  (program change)" : "");
+        std::printf(
+            "  %-10u  %-24s  %-5s  %-32s  %s%s\n", info.id, vsthost::toUtf8(info.title, 128).c_str(),
+            vsthost::toUtf8(info.units, 128).c_str(), range.c_str(),
+            controller->valueText(info.id, info.defaultNormalizedValue).c_str(),
+            (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) ? "  (program change)" : "");
     }
     Steinberg::Vst::IUnitInfo* units = controller->units();
     if (!units) return;
@@ -194,8 +204,10 @@ int runInfo(const InfoOptions& options) {
         std::printf("      sub-categories %s\n", c.subCategories.empty() ? "-" : c.subCategories.c_str());
         std::printf("      version        %s\n", c.version.c_str());
         std::printf("      SDK version    %s\n", c.sdkVersion.c_str());
-        std::printf("      vendor         %s\n", c.vendor.empty() ? factory.vendor.c_str() : c.vendor.c_str());
-        std::printf("      class flags    0x%x%s\n", c.classFlags, (c.classFlags & 1) ? " (distributable)" : "");
+        std::printf("      vendor         %s\n",
+                    c.vendor.empty() ? factory.vendor.c_str() : c.vendor.c_str());
+        std::printf("      class flags    0x%x%s\n", c.classFlags,
+                    (c.classFlags & 1) ? " (distributable)" : "");
         std::printf("      cardinality    %s\n", cardinalityText(c.cardinality));
     }
     printParameters(*module);
@@ -206,7 +218,8 @@ int runInfo(const InfoOptions& options) {
 
 void addInfoCommand(CLI::App& app) {
     auto options = std::make_shared<InfoOptions>();
-    CLI::App* cmd = app.add_subcommand("info", "Show the plug-in's factory and classes, as a host scans them.");
+    CLI::App* cmd =
+        app.add_subcommand("info", "Show the plug-in's factory and classes, as a host scans them.");
     cmd->add_option("--plugin", options->plugin, "Bundle (.vst3 folder) or module (.so) to load")
         ->option_text("PATH");
     cmd->add_flag("--moduleinfo", options->moduleInfo, "Print the bundle's moduleinfo.json instead");

@@ -45,7 +45,8 @@ void addIrCommand(CLI::App& app) {
     cmd->add_option("OUT", options->output, "Output audio file (.wav, .flac, .aiff, .ogg)")->required();
     cmd->add_option("--png", options->png, "Also draw waveforms, decay curve and spectrogram into this PNG")
         ->option_text("FILE");
-    cmd->add_option("--rate", options->rate, "Sample rate in Hz")->check(CLI::Range(8000.0, 384000.0))
+    cmd->add_option("--rate", options->rate, "Sample rate in Hz")
+        ->check(CLI::Range(8000.0, 384000.0))
         ->capture_default_str();
     cmd->add_option("--length", options->seconds, "Length in seconds (default: the plug-in's reported tail)")
         ->check(CLI::Range(0.0, 600.0));

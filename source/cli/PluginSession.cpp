@@ -139,7 +139,8 @@ bool PluginSession::applyPreset(const std::string& preset, std::string& error) {
     IUnitInfo* units = controller_->units();
     const int64_t programId = controller_->programChangeId();
     ProgramListInfo list{};
-    if (!units || programId < 0 || units->getProgramListCount() < 1 || units->getProgramListInfo(0, list) != kResultOk) {
+    if (!units || programId < 0 || units->getProgramListCount() < 1 ||
+        units->getProgramListInfo(0, list) != kResultOk) {
         error = "the plug-in has no presets";
         return false;
     }
@@ -185,7 +186,8 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
     std::string titles;
     for (int32 i = 0; i < c->getParameterCount(); ++i) {
         ParameterInfo info{};
-        if (c->getParameterInfo(i, info) != kResultOk || (info.flags & ParameterInfo::kIsProgramChange)) continue;
+        if (c->getParameterInfo(i, info) != kResultOk || (info.flags & ParameterInfo::kIsProgramChange))
+            continue;
         const std::string title = vsthost::toUtf8(info.title, 128);
         titles += (titles.empty() ? "" : ", ") + title;
         std::string compact = lower(title);
@@ -257,7 +259,8 @@ double PluginSession::reverbTimeSeconds() const {
     IEditController* c = controller_->controller();
     for (int32 i = 0; i < c->getParameterCount(); ++i) {
         ParameterInfo info{};
-        if (c->getParameterInfo(i, info) == kResultOk && lower(vsthost::toUtf8(info.title, 128)) == "reverbtime")
+        if (c->getParameterInfo(i, info) == kResultOk &&
+            lower(vsthost::toUtf8(info.title, 128)) == "reverbtime")
             return std::atof(controller_->valueText(info.id, c->getParamNormalized(info.id)).c_str());
     }
     return 0.0;

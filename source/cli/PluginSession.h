@@ -19,10 +19,10 @@ namespace solenne_cli {
 
 /// The options every command that runs the plug-in shares.
 struct SessionOptions {
-    std::string plugin;                ///< bundle path; empty for the default
-    std::string preset;                ///< factory preset name or index
-    std::string presetFile;            ///< a .vstpreset to load first
-    std::vector<std::string> settings; ///< NAME=VALUE, applied last, in order
+    std::string plugin;                 ///< bundle path; empty for the default
+    std::string preset;                 ///< factory preset name or index
+    std::string presetFile;             ///< a .vstpreset to load first
+    std::vector<std::string> settings;  ///< NAME=VALUE, applied last, in order
     int block = 512;
     bool useDouble = false;
 };

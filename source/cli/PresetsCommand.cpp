@@ -1,15 +1,14 @@
 // `solenne presets --export DIR`: the factory presets as .vstpreset files.
 
-
 #include <cerrno>
-#include <filesystem>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
-#include "irpicture/AtomicFile.h"
 #include "Commands.h"
 #include "host/Strings.h"
+#include "irpicture/AtomicFile.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 

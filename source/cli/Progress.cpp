@@ -7,8 +7,10 @@
 namespace solenne_cli {
 
 ProgressBar::ProgressBar(double sampleRate, bool enabled)
-    : sampleRate_(sampleRate), enabled_(enabled && isatty(STDERR_FILENO)),
-      start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
+    : sampleRate_(sampleRate),
+      enabled_(enabled && isatty(STDERR_FILENO)),
+      start_(std::chrono::steady_clock::now()),
+      lastDraw_(start_) {}
 
 ProgressBar::~ProgressBar() {
     if (drawn_) std::fprintf(stderr, "\n");

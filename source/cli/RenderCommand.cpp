@@ -51,7 +51,8 @@ void runRender(const RenderOptions& options) {
 void addRenderCommand(CLI::App& app) {
     auto options = std::make_shared<RenderOptions>();
     CLI::App* cmd = app.add_subcommand("render", "Render an audio file through the reverb, tail included.");
-    cmd->add_option("IN", options->input, "Input audio file (WAV, FLAC, AIFF, OGG; mono or stereo)")->required();
+    cmd->add_option("IN", options->input, "Input audio file (WAV, FLAC, AIFF, OGG; mono or stereo)")
+        ->required();
     cmd->add_option("OUT", options->output, "Output file; format by extension (.wav is 32-bit float)")
         ->required();
     addSessionOptions(*cmd, options->session);
@@ -59,7 +60,8 @@ void addRenderCommand(CLI::App& app) {
         ->check(CLI::Range(1, 65536))
         ->capture_default_str();
     cmd->add_flag("--double", options->session.useDouble, "Process 64-bit samples");
-    cmd->add_option("--tail", options->tail, "Seconds of tail after the input, or 'auto' (the plug-in's report)")
+    cmd->add_option("--tail", options->tail,
+                    "Seconds of tail after the input, or 'auto' (the plug-in's report)")
         ->option_text("SECONDS|auto")
         ->capture_default_str();
     cmd->add_flag("--quiet", options->quiet, "No progress bar and no summary");

@@ -11,12 +11,15 @@ namespace solenne_cli {
 void addSessionOptions(CLI::App& command, SessionOptions& options) {
     command.add_option("--plugin", options.plugin, "Bundle (.vst3 folder) or module (.so) to load")
         ->option_text("PATH");
-    command.add_option("--preset", options.preset, "Factory preset by name (case and \"[FP] \" optional) or index")
+    command
+        .add_option("--preset", options.preset,
+                    "Factory preset by name (case and \"[FP] \" optional) or index")
         ->option_text("NAME|INDEX");
     command.add_option("--preset-file", options.presetFile, "A .vstpreset file to load first")
         ->option_text("FILE");
-    command.add_option("--set", options.settings,
-                       "Set a parameter by title, e.g. ReverbTime=2.5 or \"Room Size=Small Hall\"; repeatable")
+    command
+        .add_option("--set", options.settings,
+                    "Set a parameter by title, e.g. ReverbTime=2.5 or \"Room Size=Small Hall\"; repeatable")
         ->option_text("NAME=VALUE");
 }
 

@@ -3,9 +3,9 @@
 #include <bitset>
 #include <cmath>
 
-#include "reverb/QrDspEngine.h"
 #include "framework/StateStream.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "reverb/QrDspEngine.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -13,7 +13,8 @@ using namespace Steinberg::Vst;
 namespace quorelle {
 
 QrAudioEffect::QrAudioEffect(const ParamDescriptor* rows, int32_t count, const FUID& controllerClassId)
-    : paramRegistry(rows, count), paramValues(new std::atomic<double>[static_cast<size_t>(paramRegistry.size())]) {
+    : paramRegistry(rows, count),
+      paramValues(new std::atomic<double>[static_cast<size_t>(paramRegistry.size())]) {
     for (int32_t i = 0; i < paramRegistry.size(); ++i) storePlain(i, paramRegistry.at(i).defaultValue);
     setControllerClass(controllerClassId);
 }
@@ -117,7 +118,8 @@ void QrAudioEffect::readParameterChanges(ProcessData& data) {
         for (int32 q = 0; q < queues; ++q) {
             IParamValueQueue* queue = changes->getParameterData(q);
             ParamValue value = 0.0;
-            if (!queue || queue->getParameterId() != kFactoryProgramListId || !lastPoint(queue, value)) continue;
+            if (!queue || queue->getParameterId() != kFactoryProgramListId || !lastPoint(queue, value))
+                continue;
             applyFactoryPreset(programIndexFor(value, static_cast<int32_t>(presets->size())));
         }
     }

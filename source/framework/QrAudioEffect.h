@@ -30,11 +30,13 @@ public:
     Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID classID) override;
     // A media type or direction that does not exist is refused (the SDK's
     // component would take any direction other than input for output).
-    Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+    Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type,
+                                            Steinberg::Vst::BusDirection dir) override;
     Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                              Steinberg::int32 index, Steinberg::Vst::BusInfo& bus) override;
-    Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
-                                              Steinberg::int32 index, Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type,
+                                              Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                              Steinberg::TBool state) override;
 
     /// The factory presets the controller publishes as its program list, or
     /// nullptr (the base has none). A program change that reaches the
@@ -65,7 +67,9 @@ protected:
 
 private:
     static_assert(std::atomic<double>::is_always_lock_free, "parameter values must be lock-free");
-    void storePlain(int32_t index, double plain) { paramValues[index].store(plain, std::memory_order_relaxed); }
+    void storePlain(int32_t index, double plain) {
+        paramValues[index].store(plain, std::memory_order_relaxed);
+    }
 };
 
 }  // namespace quorelle

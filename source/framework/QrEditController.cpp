@@ -70,19 +70,21 @@ tresult PLUGIN_API QrEditController::getUnitInfo(int32 unitIndex, UnitInfo& info
     return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
-tresult PLUGIN_API QrEditController::getProgramName(ProgramListID listId, int32 programIndex, String128 name) {
+tresult PLUGIN_API QrEditController::getProgramName(ProgramListID listId, int32 programIndex,
+                                                    String128 name) {
     if (!name) return kInvalidArgument;
     return EditControllerEx1::getProgramName(listId, programIndex, name);
 }
 
-tresult PLUGIN_API QrEditController::getProgramInfo(ProgramListID listId, int32 programIndex, Steinberg::Vst::CString attributeId,
+tresult PLUGIN_API QrEditController::getProgramInfo(ProgramListID listId, int32 programIndex,
+                                                    Steinberg::Vst::CString attributeId,
                                                     String128 attributeValue) {
     if (!attributeId || !attributeValue) return kInvalidArgument;
     return EditControllerEx1::getProgramInfo(listId, programIndex, attributeId, attributeValue);
 }
 
-tresult PLUGIN_API QrEditController::getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
-                                                         String128 name) {
+tresult PLUGIN_API QrEditController::getProgramPitchName(ProgramListID listId, int32 programIndex,
+                                                         int16 midiPitch, String128 name) {
     if (!name) return kInvalidArgument;
     return EditControllerEx1::getProgramPitchName(listId, programIndex, midiPitch, name);
 }
@@ -111,7 +113,8 @@ tresult PLUGIN_API QrEditController::getParamStringByValue(ParamID id, ParamValu
     return kResultOk;
 }
 
-tresult PLUGIN_API QrEditController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+tresult PLUGIN_API QrEditController::getParamValueByString(ParamID id, TChar* string,
+                                                           ParamValue& valueNormalized) {
     if (!string) return kInvalidArgument;
     const ParamDescriptor* row = paramRegistry.find(id);
     if (!row) return EditControllerEx1::getParamValueByString(id, string, valueNormalized);
@@ -167,7 +170,8 @@ tresult PLUGIN_API QrEditController::getState(IBStream* state) try {
     if (!state) return kInvalidArgument;
     std::vector<double> values;
     values.reserve(static_cast<size_t>(paramRegistry.size()));
-    for (const ParamDescriptor& row : paramRegistry.rows()) values.push_back(toPlain(row, getParamNormalized(row.id)));
+    for (const ParamDescriptor& row : paramRegistry.rows())
+        values.push_back(toPlain(row, getParamNormalized(row.id)));
     writeState(state, values.data(), static_cast<int32_t>(values.size()), currentProgram);
     return kResultOk;
 } catch (const std::bad_alloc&) {

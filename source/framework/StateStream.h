@@ -15,7 +15,7 @@ constexpr int32_t kStateVersion = 2;
 
 /// What a read got from a stream, up to where it ended.
 struct StateContents {
-    bool headerRead = false;   ///< version and count were read
+    bool headerRead = false;      ///< version and count were read
     bool valuesComplete = false;  ///< every announced value was read
     int32_t version = 0;
     int32_t count = 0;

@@ -14,7 +14,8 @@ EditorLayout& EditorLayout::add(int32_t kind, int32_t paramId, double x, double 
     return *this;
 }
 
-EditorLayout& EditorLayout::addLabel(double x, double y, double w, double h, const char* text, int32_t align) {
+EditorLayout& EditorLayout::addLabel(double x, double y, double w, double h, const char* text,
+                                     int32_t align) {
     add(kLabel, -1, x, y, w, h);
     elements.back().text = text ? text : "";
     elements.back().align = align;

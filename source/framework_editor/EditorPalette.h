@@ -5,12 +5,12 @@
 
 namespace quorelle {
 
-constexpr VSTGUI::CColor kColorBackground(16, 23, 46, 255);   ///< background fill
-constexpr VSTGUI::CColor kColorFrame(90, 122, 191, 255);      ///< panel border, menu frame, pad border
-constexpr VSTGUI::CColor kColorText(221, 231, 255, 255);      ///< every text
-constexpr VSTGUI::CColor kColorAccent(76, 139, 224, 255);     ///< slider value bar, axis letters
+constexpr VSTGUI::CColor kColorBackground(16, 23, 46, 255);  ///< background fill
+constexpr VSTGUI::CColor kColorFrame(90, 122, 191, 255);     ///< panel border, menu frame, pad border
+constexpr VSTGUI::CColor kColorText(221, 231, 255, 255);     ///< every text
+constexpr VSTGUI::CColor kColorAccent(76, 139, 224, 255);    ///< slider value bar, axis letters
 constexpr VSTGUI::CColor kColorSliderFrame(111, 146, 208, 255);
-constexpr VSTGUI::CColor kColorSliderBack(12, 17, 34, 255);   ///< slider track
+constexpr VSTGUI::CColor kColorSliderBack(12, 17, 34, 255);  ///< slider track
 constexpr VSTGUI::CColor kColorMenuBack(29, 39, 69, 255);
 constexpr VSTGUI::CColor kColorPadBack(11, 26, 51, 255);
 constexpr VSTGUI::CColor kColorPadGrid(37, 68, 119, 255);

@@ -107,7 +107,8 @@ bool QrEditor::hasParam(int32_t id) const {
 }
 
 double QrEditor::paramNormalized(int32_t id) const {
-    return editController ? editController->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id)) : 0.0;
+    return editController ? editController->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id))
+                          : 0.0;
 }
 
 void QrEditor::beginParamEdit(int32_t id) {

@@ -12,8 +12,8 @@
 
 #include "sdk/vstguieditor.h"
 #include "vstgui/controls/ccontrol.h"
-#include "vstgui/controls/icontrollistener.h"
 #include "vstgui/controls/ctextlabel.h"
+#include "vstgui/controls/icontrollistener.h"
 
 namespace quorelle {
 

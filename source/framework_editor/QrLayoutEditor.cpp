@@ -37,7 +37,8 @@ const ImageResource* QrLayoutEditor::getImageTable() { return nullptr; }
 void QrLayoutEditor::getEditorSize(CRect& rect) {
     EditorLayout layout;
     getLayout(layout);
-    rect = CRect(0, 0, layout.width * kLayoutScaleX * kLayoutZoom, layout.height * kLayoutScaleY * kLayoutZoom);
+    rect =
+        CRect(0, 0, layout.width * kLayoutScaleX * kLayoutZoom, layout.height * kLayoutScaleY * kLayoutZoom);
 }
 
 void QrLayoutEditor::createViews(CViewContainer* frame) {
@@ -50,13 +51,26 @@ void QrLayoutEditor::createViews(CViewContainer* frame) {
     for (const LayoutElement& e : layout.elements) {
         const CRect rect = toPixelRect(e.x, e.y, e.w, e.h);
         switch (e.kind) {
-            case kLabel: makeLabel(frame, rect, e.text, e.align); break;
-            case kHSlider: makeHSlider(frame, e.paramId, rect); break;
-            case kVSlider: makeVSlider(frame, e.paramId, rect); break;
-            case kValueDisplay: makeValueDisplay(frame, e.paramId, rect); break;
-            case kOptionMenu: makeOptionMenu(frame, e.paramId, rect, e.listStrings, e.listCount, true); break;
-            case kImage: makeImageView(frame, getImageTable(), e.text, rect); break;
-            default: break;
+            case kLabel:
+                makeLabel(frame, rect, e.text, e.align);
+                break;
+            case kHSlider:
+                makeHSlider(frame, e.paramId, rect);
+                break;
+            case kVSlider:
+                makeVSlider(frame, e.paramId, rect);
+                break;
+            case kValueDisplay:
+                makeValueDisplay(frame, e.paramId, rect);
+                break;
+            case kOptionMenu:
+                makeOptionMenu(frame, e.paramId, rect, e.listStrings, e.listCount, true);
+                break;
+            case kImage:
+                makeImageView(frame, getImageTable(), e.text, rect);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -72,14 +86,17 @@ CTextLabel* QrLayoutEditor::makeLabel(CViewContainer* container, const CRect& re
     return label;
 }
 
-CHorizontalSlider* QrLayoutEditor::makeHSlider(CViewContainer* container, int32_t paramId, const CRect& rect) {
-    return addBoundSlider(container, new CHorizontalSlider(rect, this, paramId, 0, static_cast<int32_t>(rect.getWidth()),
-                                                           nullptr, nullptr, CPoint(0, 0), kLeft));
+CHorizontalSlider* QrLayoutEditor::makeHSlider(CViewContainer* container, int32_t paramId,
+                                               const CRect& rect) {
+    return addBoundSlider(container,
+                          new CHorizontalSlider(rect, this, paramId, 0, static_cast<int32_t>(rect.getWidth()),
+                                                nullptr, nullptr, CPoint(0, 0), kLeft));
 }
 
 CVerticalSlider* QrLayoutEditor::makeVSlider(CViewContainer* container, int32_t paramId, const CRect& rect) {
-    return addBoundSlider(container, new CVerticalSlider(rect, this, paramId, 0, static_cast<int32_t>(rect.getHeight()),
-                                                         nullptr, nullptr, CPoint(0, 0), kBottom));
+    return addBoundSlider(container,
+                          new CVerticalSlider(rect, this, paramId, 0, static_cast<int32_t>(rect.getHeight()),
+                                              nullptr, nullptr, CPoint(0, 0), kBottom));
 }
 
 CTextLabel* QrLayoutEditor::makeValueDisplay(CViewContainer* container, int32_t paramId, const CRect& rect) {
@@ -110,8 +127,8 @@ COptionMenu* QrLayoutEditor::makeOptionMenu(CViewContainer* container, int32_t p
     return menu;
 }
 
-void QrLayoutEditor::makeImageView(CViewContainer* container, const ImageResource* table, const std::string& name,
-                                   const CRect& rect) {
+void QrLayoutEditor::makeImageView(CViewContainer* container, const ImageResource* table,
+                                   const std::string& name, const CRect& rect) {
     SharedPointer<CBitmap> bitmap = findImage(table, name.c_str());
     if (!bitmap) return;
     container->addView(new QrImageView(rect, std::move(bitmap)));

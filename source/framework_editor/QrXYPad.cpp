@@ -15,7 +15,9 @@ double clamp01(double v) { return v < 0.0 ? 0.0 : std::min(1.0, v); }
 
 }  // namespace
 
-QrXYPad::QrXYPad(const CRect& rect, QrEditor* editor) : CView(rect), editor(editor) { setTransparency(false); }
+QrXYPad::QrXYPad(const CRect& rect, QrEditor* editor) : CView(rect), editor(editor) {
+    setTransparency(false);
+}
 
 void QrXYPad::setParams(int32_t xId, int32_t yId) {
     xParamId = xId;

@@ -10,11 +10,15 @@ namespace vsthost {
 std::string describe(const HostCall& call) {
     char text[96];
     switch (call.kind) {
-        case HostCall::kBeginEdit: std::snprintf(text, sizeof text, "beginEdit(%u)", call.id); break;
+        case HostCall::kBeginEdit:
+            std::snprintf(text, sizeof text, "beginEdit(%u)", call.id);
+            break;
         case HostCall::kPerformEdit:
             std::snprintf(text, sizeof text, "performEdit(%u, %.17g)", call.id, call.value);
             break;
-        case HostCall::kEndEdit: std::snprintf(text, sizeof text, "endEdit(%u)", call.id); break;
+        case HostCall::kEndEdit:
+            std::snprintf(text, sizeof text, "endEdit(%u)", call.id);
+            break;
         case HostCall::kRestartComponent:
             std::snprintf(text, sizeof text, "restartComponent(0x%x)", static_cast<unsigned>(call.flags));
             break;
@@ -43,7 +47,8 @@ tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags) {
 }
 
 tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, void** obj) {
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IComponentHandler::iid)) {
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+        FUnknownPrivate::iidEqual(iid, IComponentHandler::iid)) {
         *obj = static_cast<IComponentHandler*>(this);
         return kResultOk;
     }

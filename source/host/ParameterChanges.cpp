@@ -26,7 +26,8 @@ tresult PLUGIN_API ParamValueQueue::addPoint(int32 sampleOffset, ParamValue valu
 }
 
 tresult PLUGIN_API ParamValueQueue::queryInterface(const TUID iid, void** obj) {
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IParamValueQueue::iid)) {
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+        FUnknownPrivate::iidEqual(iid, IParamValueQueue::iid)) {
         *obj = static_cast<IParamValueQueue*>(this);
         return kResultOk;
     }
@@ -58,7 +59,8 @@ IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData(const ParamID& i
 }
 
 tresult PLUGIN_API ParameterChanges::queryInterface(const TUID iid, void** obj) {
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IParameterChanges::iid)) {
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+        FUnknownPrivate::iidEqual(iid, IParameterChanges::iid)) {
         *obj = static_cast<IParameterChanges*>(this);
         return kResultOk;
     }

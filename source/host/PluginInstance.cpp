@@ -97,7 +97,8 @@ tresult ProcessorInstance::loadState(const std::vector<uint8_t>& bytes) {
 }
 
 std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& module, const TUID cid,
-                                                               IComponentHandler* handler, std::string& error) {
+                                                               IComponentHandler* handler,
+                                                               std::string& error) {
     std::unique_ptr<ControllerInstance> instance(new ControllerInstance());
     instance->controller_ = module.create<IEditController>(cid);
     if (!instance->controller_) {
@@ -115,10 +116,12 @@ std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& mod
     return instance;
 }
 
-std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& module, IComponentHandler* handler,
+std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& module,
+                                                               IComponentHandler* handler,
                                                                std::string& error) {
     for (const ClassRecord& record : module.classes())
-        if (record.category == kVstComponentControllerClass) return create(module, record.cid, handler, error);
+        if (record.category == kVstComponentControllerClass)
+            return create(module, record.cid, handler, error);
     error = "the module has no controller class";
     return nullptr;
 }
@@ -134,7 +137,8 @@ int64_t ControllerInstance::programChangeId() const {
     const int32 count = controller_->getParameterCount();
     for (int32 i = 0; i < count; ++i) {
         ParameterInfo info{};
-        if (controller_->getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kIsProgramChange))
+        if (controller_->getParameterInfo(i, info) == kResultOk &&
+            (info.flags & ParameterInfo::kIsProgramChange))
             return info.id;
     }
     return -1;

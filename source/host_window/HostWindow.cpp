@@ -129,7 +129,8 @@ bool HostWindow::attach(IPlugView* view, std::string& error) {
         error = "the view reports no size before it is attached";
         return false;
     }
-    if (size.getWidth() != width_ || size.getHeight() != height_) resizeWindow(size.getWidth(), size.getHeight());
+    if (size.getWidth() != width_ || size.getHeight() != height_)
+        resizeWindow(size.getWidth(), size.getHeight());
     view->setFrame(this);
     if (view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(window_)),
                        kPlatformTypeX11EmbedWindowID) != kResultTrue) {

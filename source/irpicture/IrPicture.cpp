@@ -44,8 +44,8 @@ DecayLine fittedDecayLine(const std::vector<double>& curveDb, double sampleRate,
     return line;
 }
 
-std::string t30Annotation(const quorelle::DecayMeasurement& measurement,
-                          const std::vector<double>& curveDb, double setReverbTimeSeconds) {
+std::string t30Annotation(const quorelle::DecayMeasurement& measurement, const std::vector<double>& curveDb,
+                          double setReverbTimeSeconds) {
     char text[160];
     if (measurement.valid) {
         std::snprintf(text, sizeof text, "T30 %.2f s", measurement.seconds);
@@ -159,7 +159,8 @@ void drawWaveform(cairo_t* cr, const Rect& r, const std::vector<float>& samples,
     drawUpwardText(cr, "Amplitude", 22, r.y + r.h / 2, kLabelFont);
 }
 
-void drawLegendLine(cairo_t* cr, double x, double y, const Rgb& colour, double width, const std::string& text) {
+void drawLegendLine(cairo_t* cr, double x, double y, const Rgb& colour, double width,
+                    const std::string& text) {
     setColour(cr, colour);
     cairo_set_line_width(cr, width);
     strokeLine(cr, x, y, x + 24, y);
@@ -175,7 +176,8 @@ void drawDecay(cairo_t* cr, const Rect& r, const std::vector<double>& curve, dou
     drawTicks(cr, r, Side::Left, linearAxisTicks(y, kDecayPlotFloorDb, 0.0, 10, true), true);
     const auto levelAt = [&](double seconds) {
         const auto frame = static_cast<long long>(std::floor(seconds * sampleRate));
-        return curve[static_cast<std::size_t>(std::clamp(frame, 0LL, static_cast<long long>(curve.size()) - 1))];
+        return curve[static_cast<std::size_t>(
+            std::clamp(frame, 0LL, static_cast<long long>(curve.size()) - 1))];
     };
 
     cairo_save(cr);
@@ -213,8 +215,8 @@ void drawDecay(cairo_t* cr, const Rect& r, const std::vector<double>& curve, dou
         strokeLine(cr, r.x, y.toPixel(fit.levelAt(0.0)), r.right(), y.toPixel(fit.levelAt(duration)));
         cairo_set_dash(cr, nullptr, 0, 0.0);
         cairo_set_line_width(cr, 3.0);
-        strokeLine(cr, x.toPixel(t30.startTime), y.toPixel(fit.levelAt(t30.startTime)), x.toPixel(t30.endTime),
-                   y.toPixel(fit.levelAt(t30.endTime)));
+        strokeLine(cr, x.toPixel(t30.startTime), y.toPixel(fit.levelAt(t30.startTime)),
+                   x.toPixel(t30.endTime), y.toPixel(fit.levelAt(t30.endTime)));
     }
     cairo_restore(cr);
 
@@ -223,7 +225,8 @@ void drawDecay(cairo_t* cr, const Rect& r, const std::vector<double>& curve, dou
     const double boxW = std::max(240.0, textWidth(cr, annotation, 15.0, true) + 24.0);
     const double boxH = t30.valid ? 66.0 : 50.0;
     Rect box{r.right() - boxW - 10, r.y + 10, boxW, boxH};
-    if (levelAt(x.toValue(box.x)) > y.toValue(box.bottom() + 6)) box = Rect{r.x + 10, r.bottom() - boxH - 10, boxW, boxH};
+    if (levelAt(x.toValue(box.x)) > y.toValue(box.bottom() + 6))
+        box = Rect{r.x + 10, r.bottom() - boxH - 10, boxW, boxH};
     setColour(cr, kPaper, 0.92);
     cairo_rectangle(cr, box.x, box.y, box.w, box.h);
     cairo_fill_preserve(cr);
@@ -254,15 +257,16 @@ void drawSpectrogram(cairo_t* cr, const Rect& r, const Rect& bar, const Spectrog
     drawTicks(cr, r, Side::Left, frequencyTicks, false);
     drawFrame(cr, r);
     char heading[160];
-    std::snprintf(heading, sizeof heading, "Spectrogram (left + right power, Hann %d points, dB relative to peak)",
-                  spectrum.fftSize);
+    std::snprintf(heading, sizeof heading,
+                  "Spectrogram (left + right power, Hann %d points, dB relative to peak)", spectrum.fftSize);
     drawPanelTitle(cr, r, heading);
     drawUpwardText(cr, "Frequency (Hz)", 22, r.y + r.h / 2, kLabelFont);
 
     // Colour key.
     const LinearScale levels{-kSpectrogramRangeDb, 0.0, bar.bottom(), bar.y};
     for (int row = 0; row < static_cast<int>(bar.h); ++row) {
-        setColour(cr, levelColour((levels.toValue(bar.y + row + 0.5) + kSpectrogramRangeDb) / kSpectrogramRangeDb));
+        setColour(
+            cr, levelColour((levels.toValue(bar.y + row + 0.5) + kSpectrogramRangeDb) / kSpectrogramRangeDb));
         cairo_rectangle(cr, bar.x, bar.y + row, bar.w, 1.0);
         cairo_fill(cr);
     }
@@ -310,8 +314,8 @@ void drawPicture(cairo_t* cr, const IrPictureInput& input, const Channels& chann
     const quorelle::DecayMeasurement t30 = quorelle::measureT30(both, 2, input.frames, input.sampleRate);
 
     setColour(cr, kInk);
-    drawHeading(cr, input.title.empty() ? std::string("Impulse response") : input.title, kIrPictureWidth / 2.0, 30,
-                kIrPictureWidth - 40.0);
+    drawHeading(cr, input.title.empty() ? std::string("Impulse response") : input.title,
+                kIrPictureWidth / 2.0, 30, kIrPictureWidth - 40.0);
     const double peakLeft = peakOf(channels.left);
     const double peakRight = peakOf(channels.right);
     char summary[256];
@@ -333,8 +337,8 @@ void drawPicture(cairo_t* cr, const IrPictureInput& input, const Channels& chann
     // About one spectrum column per pixel column.
     const auto plotWidth = static_cast<int64_t>(kSpectrumPlot.w);
     const int hop = static_cast<int>(std::max<int64_t>(1, (input.frames + plotWidth - 1) / plotWidth));
-    const Spectrogram spectrum =
-        computeSpectrogram(both, 2, input.frames, input.sampleRate, spectrogramFftSize(input.sampleRate), hop);
+    const Spectrogram spectrum = computeSpectrogram(both, 2, input.frames, input.sampleRate,
+                                                    spectrogramFftSize(input.sampleRate), hop);
     if (spectrum.columns > 0) drawSpectrogram(cr, kSpectrumPlot, kColourBar, spectrum, duration);
 }
 
@@ -360,7 +364,8 @@ bool writeIrPicture(const IrPictureInput& input, const std::string& path, std::s
 
     const Channels channels = sanitise(input);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, kIrPictureWidth, kIrPictureHeight), &cairo_surface_destroy);
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, kIrPictureWidth, kIrPictureHeight),
+        &cairo_surface_destroy);
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), &cairo_destroy);
     drawPicture(cr.get(), input, channels);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
@@ -374,7 +379,8 @@ bool writeIrPicture(const IrPictureInput& input, const std::string& path, std::s
         [&surface](const std::string& temporary, std::string& reason) {
             const cairo_status_t status = cairo_surface_write_to_png(surface.get(), temporary.c_str());
             if (status == CAIRO_STATUS_SUCCESS) return true;
-            reason = status == CAIRO_STATUS_WRITE_ERROR ? std::strerror(errno) : cairo_status_to_string(status);
+            reason =
+                status == CAIRO_STATUS_WRITE_ERROR ? std::strerror(errno) : cairo_status_to_string(status);
             return false;
         },
         error);

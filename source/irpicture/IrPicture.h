@@ -54,7 +54,7 @@ DecayLine fittedDecayLine(const std::vector<double>& curveDb, double sampleRate,
 /// The T30 annotation: "T30 2.41 s (set 2.50 s)", without the set time when
 /// it is unknown, or the reason there is no measurement ("T30 invalid: decay
 /// never reaches -35 dB", or "T30 invalid: silent response").
-std::string t30Annotation(const quorelle::DecayMeasurement& measurement,
-                          const std::vector<double>& curveDb, double setReverbTimeSeconds);
+std::string t30Annotation(const quorelle::DecayMeasurement& measurement, const std::vector<double>& curveDb,
+                          double setReverbTimeSeconds);
 
 }  // namespace solenne_cli

@@ -7,13 +7,9 @@
 
 namespace solenne_cli {
 
-double LinearScale::toPixel(double value) const {
-    return p0 + (value - v0) * (p1 - p0) / (v1 - v0);
-}
+double LinearScale::toPixel(double value) const { return p0 + (value - v0) * (p1 - p0) / (v1 - v0); }
 
-double LinearScale::toValue(double pixel) const {
-    return v0 + (pixel - p0) * (v1 - v0) / (p1 - p0);
-}
+double LinearScale::toValue(double pixel) const { return v0 + (pixel - p0) * (v1 - v0) / (p1 - p0); }
 
 double LogScale::toPixel(double value) const {
     return p0 + std::log(value / v0) * (p1 - p0) / std::log(v1 / v0);
@@ -208,8 +204,8 @@ double textWidth(cairo_t* cr, const std::string& text, double size, bool bold) {
     return extents.x_advance;
 }
 
-void drawText(cairo_t* cr, const std::string& text, double x, double y, double size, HAlign h,
-              VAlign v, bool bold) {
+void drawText(cairo_t* cr, const std::string& text, double x, double y, double size, HAlign h, VAlign v,
+              bool bold) {
     selectFont(cr, size, bold);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, text.c_str(), &extents);

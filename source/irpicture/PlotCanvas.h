@@ -79,8 +79,8 @@ enum class HAlign { Left, Centre, Right };
 enum class VAlign { Top, Middle, Baseline, Bottom };
 
 /// Draws one line of text anchored at (x, y) in the current source colour.
-void drawText(cairo_t* cr, const std::string& text, double x, double y, double size, HAlign h,
-              VAlign v, bool bold = false);
+void drawText(cairo_t* cr, const std::string& text, double x, double y, double size, HAlign h, VAlign v,
+              bool bold = false);
 
 /// Draws text turned a quarter left (reading upward), centred on (x, y).
 void drawUpwardText(cairo_t* cr, const std::string& text, double x, double y, double size);

@@ -3,8 +3,8 @@
 #include <fftw3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace solenne_cli {
@@ -57,7 +57,8 @@ Spectrogram computeSpectrogram(const float* const* channels, int numChannels, in
     std::vector<float> window(static_cast<std::size_t>(fftSize));
     for (int n = 0; n < fftSize; ++n) {
         // Periodic Hann: overlapping windows sum to a constant.
-        window[static_cast<std::size_t>(n)] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * kPi * n / fftSize));
+        window[static_cast<std::size_t>(n)] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * kPi * n / fftSize));
     }
 
     const int64_t columns = (frames + hop - 1) / hop;
@@ -162,20 +163,23 @@ void paintSpectrogram(cairo_t* cr, const Rect& r, const LogScale& frequency, con
         const int stride = cairo_image_surface_get_stride(image);
         for (int i = 0; i < width; ++i) {
             const double t = time.toValue(r.x + i + 0.5);
-            const int column = std::clamp(static_cast<int>(std::lround(t * spectrum.sampleRate / spectrum.hop)), 0,
-                                          spectrum.columns - 1);
+            const int column =
+                std::clamp(static_cast<int>(std::lround(t * spectrum.sampleRate / spectrum.hop)), 0,
+                           spectrum.columns - 1);
             for (int row = 0; row < height; ++row) {
                 const RowBins& rb = rows[static_cast<std::size_t>(row)];
                 double level = 0.0;
                 if (rb.interpolate) {
-                    level = spectrum.at(column, rb.first) * (1.0 - rb.frac) + spectrum.at(column, rb.first + 1) * rb.frac;
+                    level = spectrum.at(column, rb.first) * (1.0 - rb.frac) +
+                            spectrum.at(column, rb.first + 1) * rb.frac;
                 } else {
                     for (int b = rb.first; b <= rb.last; ++b) level += spectrum.at(column, b);
                     level /= (rb.last - rb.first + 1);
                 }
                 const uint32_t pixel = packedPixel(level, rangeDb);
-                std::memcpy(data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(i) * 4,
-                            &pixel, sizeof pixel);
+                std::memcpy(
+                    data + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(i) * 4,
+                    &pixel, sizeof pixel);
             }
         }
         cairo_surface_mark_dirty(image);

@@ -15,9 +15,9 @@ constexpr float kSpectrogramFloorDb = -200.0f;
 
 struct Spectrogram {
     int fftSize = 0;
-    int hop = 0;           ///< frames between column centres
+    int hop = 0;  ///< frames between column centres
     int columns = 0;
-    int bins = 0;          ///< fftSize / 2 + 1: 0 Hz to Nyquist
+    int bins = 0;  ///< fftSize / 2 + 1: 0 Hz to Nyquist
     double sampleRate = 0.0;
     /// levelDb[column * bins + bin]: dB relative to the loudest cell (so the
     /// loudest is 0), never below kSpectrogramFloorDb.

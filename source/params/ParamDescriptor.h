@@ -22,17 +22,24 @@ struct ParamDescriptor {
     double minValue = 0.0;
     double maxValue = 1.0;
     double defaultValue = 0.0;
-    int32_t kind = 0;        ///< a ParamKind; any other value maps everything to minValue
-    int32_t listCount = 0;   ///< entries in listStrings, 0 without a list
-    int32_t flags = 0;       ///< host parameter flags; 0 stands for "can automate"
+    int32_t kind = 0;       ///< a ParamKind; any other value maps everything to minValue
+    int32_t listCount = 0;  ///< entries in listStrings, 0 without a list
+    int32_t flags = 0;      ///< host parameter flags; 0 stands for "can automate"
     const char* const* listStrings = nullptr;
 
     constexpr ParamDescriptor() = default;
-    constexpr ParamDescriptor(uint32_t id_, const char* name_, const char* units_, double min_,
-                              double max_, double default_, int32_t kind_, int32_t listCount_,
+    constexpr ParamDescriptor(uint32_t id_, const char* name_, const char* units_, double min_, double max_,
+                              double default_, int32_t kind_, int32_t listCount_,
                               const char* const* listStrings_)
-        : id(id_), name(name_), units(units_), minValue(min_), maxValue(max_),
-          defaultValue(default_), kind(kind_), listCount(listCount_), flags(0),
+        : id(id_),
+          name(name_),
+          units(units_),
+          minValue(min_),
+          maxValue(max_),
+          defaultValue(default_),
+          kind(kind_),
+          listCount(listCount_),
+          flags(0),
           listStrings(listStrings_) {}
 };
 

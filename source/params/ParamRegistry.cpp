@@ -107,7 +107,10 @@ std::string ParamRegistry::formatValue(uint32_t id, double normalized) const {
             std::snprintf(text, sizeof text, "%s", plain >= 0.5 ? "On" : "Off");
             break;
         default: {
-            const char* format = plain >= 1000.0 ? "%.0f" : plain >= 100.0 ? "%.1f" : plain >= 1.0 ? "%.2f" : "%.3f";
+            const char* format = plain >= 1000.0  ? "%.0f"
+                                 : plain >= 100.0 ? "%.1f"
+                                 : plain >= 1.0   ? "%.2f"
+                                                  : "%.3f";
             std::snprintf(text, sizeof text, format, plain);
             break;
         }

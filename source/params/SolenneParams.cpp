@@ -5,13 +5,12 @@ namespace solenne {
 namespace {
 
 const char* const kRoomNames[10] = {
-    "Small Closet", "Large Closet", "Small Room",      "Medium Room",    "Large Room",
-    "Small Hall",   "Medium Hall",  "Large Hall",      "Small Cathedral", "Large Cathedral",
+    "Small Closet", "Large Closet", "Small Room", "Medium Room",     "Large Room",
+    "Small Hall",   "Medium Hall",  "Large Hall", "Small Cathedral", "Large Cathedral",
 };
 
 const char* const kSpreadNames[11] = {
-    "Auto",  "30 ms", "40 ms",  "50 ms",  "60 ms",  "70 ms",
-    "80 ms", "90 ms", "100 ms", "110 ms", "120 ms",
+    "Auto", "30 ms", "40 ms", "50 ms", "60 ms", "70 ms", "80 ms", "90 ms", "100 ms", "110 ms", "120 ms",
 };
 
 const ParamDescriptor kTable[kNumParams] = {

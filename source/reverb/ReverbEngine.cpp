@@ -13,8 +13,8 @@
 #include <limits>
 #include <numeric>
 
-#include "reverb/ReverbKernels.h"
 #include "params/SolenneParams.h"
+#include "reverb/ReverbKernels.h"
 
 namespace quorelle {
 namespace solenne {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "reverb/QrDspEngine.h"
 #include "reverb/DelayLine.h"
+#include "reverb/QrDspEngine.h"
 #include "reverb/ReverbTables.h"
 
 namespace quorelle {
@@ -75,13 +75,11 @@ public:
     /// Renders in runs of frames with vector instructions. Gives exactly the
     /// bits of processReference, in any floating-point mode (as long as both
     /// run in the same one).
-    void process(const float* inL, const float* inR, float* outL, float* outR,
-                 int32_t numSamples) override;
+    void process(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) override;
 
     /// The same contract and output as process, by the straightforward
     /// per-frame path: the reference the fast path is checked against.
-    void processReference(const float* inL, const float* inR, float* outL, float* outR,
-                          int32_t numSamples);
+    void processReference(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
 
     /// Samples from an input's onset until its reverberation has died away:
     /// the pre-delay, the path through the diffuser and the room's longest
@@ -108,8 +106,7 @@ public:
     int32_t getMaxPreDelay() const { return maxPreDelay; }
     const ReverbParams& getParams() const { return params; }
     SmoothedControls getSmoothed() const {
-        return {smoothDamping, smoothGainL, smoothGainR, smoothDiffusion, smoothEarlyLate,
-                smoothMix};
+        return {smoothDamping, smoothGainL, smoothGainR, smoothDiffusion, smoothEarlyLate, smoothMix};
     }
     /// Room index the decay gains were computed for; -1.0 when they are stale.
     double getRoomUsed() const { return roomUsed; }
@@ -123,9 +120,7 @@ public:
     const DelayLine& getHistoryL() const { return preDelayL; }
     const DelayLine& getHistoryR() const { return preDelayR; }
     const DelayLine& getLine(int32_t k) const { return lines[static_cast<std::size_t>(k)]; }
-    const DelayLine& getDiffuser(int32_t j) const {
-        return diffusers[static_cast<std::size_t>(j)];
-    }
+    const DelayLine& getDiffuser(int32_t j) const { return diffusers[static_cast<std::size_t>(j)]; }
 
 private:
     struct LateSignal {
@@ -141,8 +136,7 @@ private:
     /// One frame of the feedback delay network fed with diffuser output u.
     LateSignal stepNetwork(float u);
     /// The per-frame path over a block, after beginBlock.
-    void renderFrames(const float* inL, const float* inR, float* outL, float* outR,
-                      int32_t numSamples);
+    void renderFrames(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
     /// Frames per run of the block renderer for this block's delays; small
     /// values mean the per-frame path serves better.
     int32_t blockRunFrames() const;

@@ -47,8 +47,8 @@ ReverbEngine::LateSignal ReverbEngine::stepNetwork(float u) {
     return {blocks::kLateSideGain * sumL, blocks::kLateSideGain * sumR};
 }
 
-void ReverbEngine::processReference(const float* inL, const float* inR, float* outL,
-                                    float* outR, int32_t numSamples) {
+void ReverbEngine::processReference(const float* inL, const float* inR, float* outL, float* outR,
+                                    int32_t numSamples) {
     // Controls move once per call, even for an empty block.
     beginBlock();
     if (numSamples <= 0) {

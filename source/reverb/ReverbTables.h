@@ -25,19 +25,17 @@ constexpr LineLengths kRoomLengths0 = {1317, 1553, 1621, 1741, 1847, 2153, 2207,
 constexpr LineLengths kRoomLengths4 = {1847, 2089, 2221, 2617, 2819, 3067, 3599, 3917,
                                        4339, 4703, 4933, 5297, 5641, 6637, 6521, 7351};
 /// Network line lengths of room 9; they bound every room's lines.
-constexpr LineLengths kRoomLengths9 = {4339, 4703, 4933, 5297, 5641, 5987,  6521,  6917,
+constexpr LineLengths kRoomLengths9 = {4339, 4703, 4933, 5297, 5641,  5987,  6521,  6917,
                                        7351, 7949, 8629, 9337, 10243, 11093, 12071, 14011};
 
 /// Allpass stage delays of the diffuser, in signal order.
 constexpr std::array<int32_t, kNumDiffusers> kDiffuserLengths = {149, 223, 307, 401, 557, 701};
 /// Allpass stage gains at full diffusion, in signal order.
-constexpr std::array<float, kNumDiffusers> kDiffuserGains = {0.75f, 0.62f, 0.5f,
-                                                             0.35f, 0.24f, 0.13f};
+constexpr std::array<float, kNumDiffusers> kDiffuserGains = {0.75f, 0.62f, 0.5f, 0.35f, 0.24f, 0.13f};
 
 /// Early-reflection tap times, in tap order.
-constexpr std::array<int32_t, kNumErTaps> kErTapTimes = {1,    501,  1687, 1489, 2385, 2085,
-                                                         2646, 3171, 3687, 3733, 4094, 3995,
-                                                         4257, 4343, 4434, 4647};
+constexpr std::array<int32_t, kNumErTaps> kErTapTimes = {1,    501,  1687, 1489, 2385, 2085, 2646, 3171,
+                                                         3687, 3733, 4094, 3995, 4257, 4343, 4434, 4647};
 /// Mean of kErTapTimes: the spread scales the taps about this point.
 constexpr double kErTapCenter = 2947.1875;
 

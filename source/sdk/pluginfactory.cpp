@@ -13,8 +13,7 @@ CPluginFactory::~CPluginFactory() {
     if (hostContext_) hostContext_->release();
 }
 
-bool CPluginFactory::registerClass(const PClassInfo2& info, FactoryCreateFunction create,
-                                   void* context) {
+bool CPluginFactory::registerClass(const PClassInfo2& info, FactoryCreateFunction create, void* context) {
     if (!create) return false;
     ClassEntry entry{info, PClassInfoW(), create, context};
     entry.info16.fromAscii(info);

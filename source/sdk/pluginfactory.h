@@ -21,8 +21,7 @@ public:
     CPluginFactory& operator=(const CPluginFactory&) = delete;
 
     /// Adds a class; the order of registration is the order the host sees.
-    bool registerClass(const PClassInfo2& info, FactoryCreateFunction create,
-                       void* context = nullptr);
+    bool registerClass(const PClassInfo2& info, FactoryCreateFunction create, void* context = nullptr);
 
     // FUnknown
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "params/FactoryPresets.h"
-#include "solenne/SolenneEditor.h"
 #include "params/SolenneParams.h"
+#include "solenne/SolenneEditor.h"
 
 using namespace Steinberg;
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "framework_editor/EditorPalette.h"
 #include "framework/QrEditController.h"
+#include "framework_editor/EditorPalette.h"
+#include "params/SolenneParams.h"
 #include "solenne/SolenneImageSet.h"
 #include "solenne/SolenneImages.h"
-#include "params/SolenneParams.h"
 #include "vstgui/cfont.h"
 #include "vstgui/cviewcontainer.h"
 
@@ -64,9 +64,11 @@ void SolenneEditor::createViews(CViewContainer* frame) {
     const char* axisNames[kRowCount];
     for (int32_t id = 0; id < kRowCount; ++id) axisNames[id] = getParamDescriptors()[id].name;
     makeLabel(frame, toPixelRect(83, 148, 10, 12), "X", 0)->setFontColor(kColorAccent);
-    COptionMenu* xMenu = makeOptionMenu(frame, kXAxisMenuTag, toPixelRect(95, 148, 96, 15), axisNames, kRowCount, false);
+    COptionMenu* xMenu =
+        makeOptionMenu(frame, kXAxisMenuTag, toPixelRect(95, 148, 96, 15), axisNames, kRowCount, false);
     makeLabel(frame, toPixelRect(208, 148, 10, 12), "Y", 0)->setFontColor(kColorAccent);
-    COptionMenu* yMenu = makeOptionMenu(frame, kYAxisMenuTag, toPixelRect(220, 148, 96, 15), axisNames, kRowCount, false);
+    COptionMenu* yMenu =
+        makeOptionMenu(frame, kYAxisMenuTag, toPixelRect(220, 148, 96, 15), axisNames, kRowCount, false);
     xMenu->setValue(static_cast<float>(xAxisParam));
     xMenu->setCurrent(xAxisParam, true);
     yMenu->setValue(static_cast<float>(yAxisParam));
@@ -99,7 +101,8 @@ void SolenneEditor::valueChanged(CControl* control) {
     }
     if (outputsLinked && (tag == kOutputLevelL || tag == kOutputLevelR) && editController) {
         const double v = control->getValueNormalized();
-        const auto partner = static_cast<Steinberg::Vst::ParamID>(tag == kOutputLevelL ? kOutputLevelR : kOutputLevelL);
+        const auto partner =
+            static_cast<Steinberg::Vst::ParamID>(tag == kOutputLevelL ? kOutputLevelR : kOutputLevelL);
         editController->beginEdit(partner);
         static_cast<Steinberg::Vst::IEditController*>(editController)->setParamNormalized(partner, v);
         editController->performEdit(partner, v);

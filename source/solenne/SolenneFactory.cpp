@@ -44,11 +44,10 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
 
         TUID cid;
         kProcessorUID.toTUID(cid);
-        factory->registerClass(
-            PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, SOLENNE_PROCESSOR_NAME,
-                        Vst::kDistributable, SOLENNE_SUBCATEGORIES, nullptr, SOLENNE_VERSION,
-                        SOLENNE_SDK_VERSION),
-            SolenneProcessor::createInstance);
+        factory->registerClass(PClassInfo2(cid, PClassInfo::kManyInstances, kVstAudioEffectClass,
+                                           SOLENNE_PROCESSOR_NAME, Vst::kDistributable, SOLENNE_SUBCATEGORIES,
+                                           nullptr, SOLENNE_VERSION, SOLENNE_SDK_VERSION),
+                               SolenneProcessor::createInstance);
 
         kControllerUID.toTUID(cid);
         factory->registerClass(

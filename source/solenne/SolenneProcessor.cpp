@@ -6,8 +6,8 @@
 #include <new>
 
 #include "params/FactoryPresets.h"
-#include "solenne/SolenneIds.h"
 #include "params/SolenneParams.h"
+#include "solenne/SolenneIds.h"
 
 using namespace Steinberg;
 

@@ -1,10 +1,9 @@
-#include "analysis/DecayAnalysis.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "analysis/DecayAnalysis.h"
 #include "support/TestSignals.h"
 
 namespace quorelle {
@@ -16,8 +15,7 @@ TEST(DecayAnalysis, MeasuresTheDecayOfExponentialNoise) {
         const std::vector<float> left = testsupport::decayingNoise(seconds, 1.5 * seconds, rate, 1);
         const std::vector<float> right = testsupport::decayingNoise(seconds, 1.5 * seconds, rate, 2);
         const float* channels[] = {left.data(), right.data()};
-        const DecayMeasurement m =
-            measureT30(channels, 2, static_cast<int64_t>(left.size()), rate);
+        const DecayMeasurement m = measureT30(channels, 2, static_cast<int64_t>(left.size()), rate);
         ASSERT_TRUE(m.valid);
         EXPECT_NEAR(m.seconds, seconds, 0.02 * seconds);
         EXPECT_LT(m.startTime, m.endTime);

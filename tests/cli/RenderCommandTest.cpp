@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "CliTestSupport.h"
-#include "irpicture/IrPicture.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
-#include "support/TestSignals.h"
+#include "irpicture/IrPicture.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
+#include "support/TestSignals.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -88,7 +88,10 @@ Channels renderWithHostLibrary(const Channels& in, int rate, int64_t tail, int b
             for (int i = 0; i < n; ++i) {
                 const size_t at = static_cast<size_t>(start + i);
                 const float x = at < in[0].size() ? in[static_cast<size_t>(c)][at] : 0.0f;
-                if (useDouble) buffers.input64(c)[i] = x; else buffers.input32(c)[i] = x;
+                if (useDouble)
+                    buffers.input64(c)[i] = x;
+                else
+                    buffers.input32(c)[i] = x;
             }
         p->process(buffers.prepare(n));
         for (int c = 0; c < channels; ++c)
@@ -134,8 +137,9 @@ TEST_F(CliFiles, RenderEqualsTheHostLibraryDrivingThePlugInBlockByBlock) {
     };
     for (const Case& c : cases) {
         const std::string out = dir + "/out.wav";
-        const CliResult r = render(c.monoInput ? mono : stereo, out,
-                                   "--tail 0.25 --block " + std::to_string(c.block) + (c.useDouble ? " --double" : ""));
+        const CliResult r =
+            render(c.monoInput ? mono : stereo, out,
+                   "--tail 0.25 --block " + std::to_string(c.block) + (c.useDouble ? " --double" : ""));
         ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
         int rate = 0;
         const Channels got = readWav(out, &rate);
@@ -191,7 +195,8 @@ std::vector<double> componentValues(const std::string& path) {
     std::vector<double> values;
     PresetFile preset(file);
     const PresetFile::Entry* entry = preset.readChunkList() ? preset.getEntry(kComponentState) : nullptr;
-    if (entry && entry->size == 92 && file->seek(entry->offset + 8, IBStream::kIBSeekSet, nullptr) == kResultOk) {
+    if (entry && entry->size == 92 &&
+        file->seek(entry->offset + 8, IBStream::kIBSeekSet, nullptr) == kResultOk) {
         values.resize(10);
         int32 read = 0;
         file->read(values.data(), 80, &read);
@@ -234,7 +239,8 @@ TEST_F(CliFiles, ExportsTheFourteenFactoryPresetsWithTheirValues) {
                 << preset.file << ", value " << i;
     }
     size_t files = 0;
-    for (size_t at = r.out.find(".vstpreset"); at != std::string::npos; at = r.out.find(".vstpreset", at + 1)) ++files;
+    for (size_t at = r.out.find(".vstpreset"); at != std::string::npos; at = r.out.find(".vstpreset", at + 1))
+        ++files;
     EXPECT_EQ(files, 14u) << r.out;
 }
 
@@ -281,15 +287,19 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
         {"unsupported output", "render '" + stereo + "' '" + dir + "/out.mp9'", dir + "/out.mp9", ".mp9"},
         {"unknown preset", "render '" + stereo + "' '" + out + "' --preset 'Warm Halls'", out, "Warm Hall"},
         {"unknown parameter", "render '" + stereo + "' '" + out + "' --set Loudness=3", out, "ReverbTime"},
-        {"value without a number", "render '" + stereo + "' '" + out + "' --set ReverbTime=long", out, "long"},
-        {"list entry unknown", "render '" + stereo + "' '" + out + "' --set 'Room Size=Garage'", out, "Garage"},
-        {"list index past the end", "render '" + stereo + "' '" + out + "' --set 'Early Reflection Spread=30'", out,
-         "120 ms"},
+        {"value without a number", "render '" + stereo + "' '" + out + "' --set ReverbTime=long", out,
+         "long"},
+        {"list entry unknown", "render '" + stereo + "' '" + out + "' --set 'Room Size=Garage'", out,
+         "Garage"},
+        {"list index past the end",
+         "render '" + stereo + "' '" + out + "' --set 'Early Reflection Spread=30'", out, "120 ms"},
         {"not NAME=VALUE", "render '" + stereo + "' '" + out + "' --set ReverbTime", out, "NAME=VALUE"},
-        {"output folder missing", "render '" + stereo + "' '" + dir + "/no/such/out.wav'", dir + "/no/such/out.wav",
-         "no/such/out.wav"},
-        {"missing bundle", "render '" + stereo + "' '" + out + "' --plugin /nowhere/Solenne.vst3", out, "/nowhere"},
-        {"bad preset file", "render '" + stereo + "' '" + out + "' --preset-file '" + garbage + "'", out, "garbage"},
+        {"output folder missing", "render '" + stereo + "' '" + dir + "/no/such/out.wav'",
+         dir + "/no/such/out.wav", "no/such/out.wav"},
+        {"missing bundle", "render '" + stereo + "' '" + out + "' --plugin /nowhere/Solenne.vst3", out,
+         "/nowhere"},
+        {"bad preset file", "render '" + stereo + "' '" + out + "' --preset-file '" + garbage + "'", out,
+         "garbage"},
     };
     for (const Case& c : cases) {
         const std::string args = c.args + (c.args.find("--plugin") == std::string::npos ? plugin() : "");
@@ -308,7 +318,8 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
             } else {
                 EXPECT_FALSE(exists(c.out)) << c.what;
             }
-            EXPECT_NE(std::system(("ls '" + dir + "' | grep -q '\\.part-'").c_str()), 0) << c.what << ": temporary left";
+            EXPECT_NE(std::system(("ls '" + dir + "' | grep -q '\\.part-'").c_str()), 0)
+                << c.what << ": temporary left";
         }
     }
 }
@@ -336,7 +347,8 @@ TEST_F(CliFiles, ShortAndEmptyAudioStillRender) {
 
 TEST_F(CliFiles, ImpulseResponseWithItsPicture) {
     const std::string wav = dir + "/ir.wav", png = dir + "/ir.png";
-    const CliResult r = runCli("ir '" + wav + "' --png '" + png + "' --preset 'Drum Room' --rate 48000" + plugin());
+    const CliResult r =
+        runCli("ir '" + wav + "' --png '" + png + "' --preset 'Drum Room' --rate 48000" + plugin());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     int rate = 0;
     const Channels ir = readWav(wav, &rate);
@@ -360,9 +372,9 @@ TEST(ModuleInfo, TheBundleCarriesTheFactoryAsJson) {
     std::ifstream file(std::string(SOLENNE_TEST_BUNDLE) + "/Contents/Resources/moduleinfo.json");
     ASSERT_TRUE(file.good());
     const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    for (const char* expected :
-         {"\"Vendor\": \"Tamsk\"", "\"CID\": \"3E91C6B55D07A2F8C4A81B6000000001\"", "\"Sub Categories\": [\"Fx\", \"Reverb\"]",
-          "\"SDKVersion\": \"VST 3.8.1\"", "\"Name\": \"SolenneController\"", "\"Cardinality\": 2147483647"})
+    for (const char* expected : {"\"Vendor\": \"Tamsk\"", "\"CID\": \"3E91C6B55D07A2F8C4A81B6000000001\"",
+                                 "\"Sub Categories\": [\"Fx\", \"Reverb\"]", "\"SDKVersion\": \"VST 3.8.1\"",
+                                 "\"Name\": \"SolenneController\"", "\"Cardinality\": 2147483647"})
         EXPECT_NE(json.find(expected), std::string::npos) << expected;
     const CliResult r = runCli(std::string("info --moduleinfo --plugin '") + SOLENNE_TEST_BUNDLE + "'");
     EXPECT_EQ(r.out, json) << "the bundle's file is what the module says";

@@ -1,9 +1,6 @@
 // The impulse-response picture: the file it writes (size, atomic replacement,
 // failures that leave the folder as it was) and the decay numbers it shows.
 
-#include "irpicture/IrPicture.h"
-#include "support/TestSignals.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "irpicture/IrPicture.h"
+#include "support/TestSignals.h"
+
 namespace solenne_cli {
 namespace {
 
@@ -34,7 +34,9 @@ struct StereoIr {
     const float* channels[2] = {nullptr, nullptr};
 
     StereoIr(double t60, double seconds, double rate = 48000.0)
-        : left(decayingNoise(t60, seconds, rate, 1)), right(decayingNoise(t60, seconds, rate, 2)), sampleRate(rate) {
+        : left(decayingNoise(t60, seconds, rate, 1)),
+          right(decayingNoise(t60, seconds, rate, 2)),
+          sampleRate(rate) {
         channels[0] = left.data();
         channels[1] = right.data();
     }
@@ -59,7 +61,8 @@ protected:
     }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
         return names;
     }
     static std::string contents(const fs::path& path) {
@@ -152,7 +155,8 @@ TEST_F(IrPictureFileTest, AwkwardResponsesStillGiveAPicture) {
     const struct {
         const char* what;
         const StereoIr& ir;
-    } cases[] = {{"not finite", notFinite}, {"silent", silent}, {"one frame", oneFrame}, {"low rate", lowRate}};
+    } cases[] = {
+        {"not finite", notFinite}, {"silent", silent}, {"one frame", oneFrame}, {"low rate", lowRate}};
     for (const auto& c : cases) {
         const fs::path path = dir_ / "ir.png";
         std::string error;

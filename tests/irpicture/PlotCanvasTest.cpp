@@ -1,13 +1,13 @@
 // Plot geometry: where values land, which ticks appear and how they read, and
 // the order of the level colours.
 
-#include "irpicture/PlotCanvas.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "irpicture/PlotCanvas.h"
 
 namespace solenne_cli {
 namespace {
@@ -19,11 +19,11 @@ TEST(LinearScaleTest, MapsBothWaysIncludingReversedSpans) {
         double pixel;
     };
     const Case cases[] = {
-        {{0.0, 2.5, 80.0, 560.0}, 0.0, 80.0},        // time axis, left end
-        {{0.0, 2.5, 80.0, 560.0}, 2.5, 560.0},       // right end
-        {{0.0, 2.5, 80.0, 560.0}, 1.25, 320.0},      // middle
-        {{-90.0, 0.0, 392.0, 88.0}, 0.0, 88.0},      // dB axis: 0 dB at the top
-        {{-90.0, 0.0, 392.0, 88.0}, -90.0, 392.0},   // floor at the bottom
+        {{0.0, 2.5, 80.0, 560.0}, 0.0, 80.0},       // time axis, left end
+        {{0.0, 2.5, 80.0, 560.0}, 2.5, 560.0},      // right end
+        {{0.0, 2.5, 80.0, 560.0}, 1.25, 320.0},     // middle
+        {{-90.0, 0.0, 392.0, 88.0}, 0.0, 88.0},     // dB axis: 0 dB at the top
+        {{-90.0, 0.0, 392.0, 88.0}, -90.0, 392.0},  // floor at the bottom
         {{-90.0, 0.0, 392.0, 88.0}, -30.0, 189.333333333333333},
         {{-90.0, 0.0, 392.0, 88.0}, -100.0, 425.777777777777778},  // below the range: beyond the span
     };
@@ -86,7 +86,7 @@ TEST(LabelTest, TickAndFrequencyText) {
         double step;
         const char* text;
     } ticks[] = {
-        {2.0, 1.0, "2"},   {1.5, 0.5, "1.5"},   {0.25, 0.05, "0.25"}, {-0.3, 0.1, "-0.3"},
+        {2.0, 1.0, "2"},      {1.5, 0.5, "1.5"},    {0.25, 0.05, "0.25"}, {-0.3, 0.1, "-0.3"},
         {-1e-17, 0.1, "0.0"}, {-90.0, 10.0, "-90"}, {0.0, 0.01, "0.00"},
     };
     for (const auto& t : ticks) EXPECT_EQ(tickLabel(t.value, t.step), t.text);

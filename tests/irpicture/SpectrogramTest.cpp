@@ -1,15 +1,15 @@
 // The spectrogram's numbers: energy lands in the right bins and the right
 // columns, every channel counts, and levels are relative to the loudest cell.
 
-#include "irpicture/Spectrogram.h"
-#include "support/TestSignals.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include "irpicture/Spectrogram.h"
+#include "support/TestSignals.h"
 
 namespace solenne_cli {
 namespace {
@@ -38,8 +38,8 @@ TEST(SpectrogramTest, SinePeaksInItsBin) {
         double sampleRate;
         double hz;
     } cases[] = {
-        {48000.0, 1000.0}, {48000.0, 63.0}, {48000.0, 15000.0}, {48000.0, 23000.0},
-        {44100.0, 440.0},  {96000.0, 40000.0},
+        {48000.0, 1000.0},  {48000.0, 63.0},  {48000.0, 15000.0},
+        {48000.0, 23000.0}, {44100.0, 440.0}, {96000.0, 40000.0},
     };
     for (const auto& c : cases) {
         const int fftSize = spectrogramFftSize(c.sampleRate);
@@ -135,8 +135,8 @@ TEST(SpectrogramTest, TransformLengthIsAboutEightyMilliseconds) {
     const struct {
         double rate;
         int size;
-    } cases[] = {{44100.0, 4096}, {48000.0, 4096}, {96000.0, 8192}, {192000.0, 16384}, {8000.0, 1024},
-                 {1000.0, 256}, {768000.0, 16384}};
+    } cases[] = {{44100.0, 4096}, {48000.0, 4096}, {96000.0, 8192},  {192000.0, 16384},
+                 {8000.0, 1024},  {1000.0, 256},   {768000.0, 16384}};
     for (const auto& c : cases) EXPECT_EQ(spectrogramFftSize(c.rate), c.size) << c.rate;
 }
 

@@ -23,10 +23,10 @@ double value(const FactoryPreset& preset, int32_t id) {
 
 TEST(FactoryPresets, FourteenNamedPresetsInProgramOrder) {
     const char* const names[] = {
-        "[FP] Ambience 1",     "[FP] Ambience 2",  "[FP] Bright Hall",  "[FP] Warm Hall",
-        "[FP] Chamber",        "[FP] Drum Hall",   "[FP] Drum Room",    "[FP] Plate Wanna-Be",
+        "[FP] Ambience 1",      "[FP] Ambience 2", "[FP] Bright Hall",   "[FP] Warm Hall",
+        "[FP] Chamber",         "[FP] Drum Hall",  "[FP] Drum Room",     "[FP] Plate Wanna-Be",
         "[FP] Public Restroom", "[FP] Slap-Back",  "[FP] State Capitol", "[FP] Voice Over 1",
-        "[FP] Voice Over 2",   "[FP] Wash",
+        "[FP] Voice Over 2",    "[FP] Wash",
     };
     const auto& list = getFactoryPresetList();
     ASSERT_EQ(list.size(), 14u);
@@ -52,7 +52,9 @@ TEST(FactoryPresets, EveryPresetSetsAllTenIdsInAscendingOrderWithinRange) {
 
 TEST(FactoryPresets, DiffusionIsFullExceptDrumHallAndSlapBack) {
     for (const FactoryPreset& preset : getFactoryPresetList()) {
-        const double expected = preset.name == "[FP] Drum Hall" ? 90.0 : preset.name == "[FP] Slap-Back" ? 60.0 : 100.0;
+        const double expected = preset.name == "[FP] Drum Hall"   ? 90.0
+                                : preset.name == "[FP] Slap-Back" ? 60.0
+                                                                  : 100.0;
         EXPECT_EQ(value(preset, kDiffusion), expected) << preset.name;
     }
 }
@@ -90,10 +92,8 @@ TEST(FactoryPresets, SpotValuesOfTheTable) {
         double values[kNumParams];
     };
     const Spot spots[] = {
-        {0, {20, 100, 12000, 2.5, 40, 30, 4, 0, 0, 0}},
-        {7, {5, 100, 18000, 2.0, 20, 45, 5, 1, 0, 0}},
-        {8, {15, 100, 8000, 3.0, 35, 50, 8, 8, 0, 0}},
-        {10, {40, 100, 11000, 5.0, 40, 50, 9, 10, 0, 0}},
+        {0, {20, 100, 12000, 2.5, 40, 30, 4, 0, 0, 0}},  {7, {5, 100, 18000, 2.0, 20, 45, 5, 1, 0, 0}},
+        {8, {15, 100, 8000, 3.0, 35, 50, 8, 8, 0, 0}},   {10, {40, 100, 11000, 5.0, 40, 50, 9, 10, 0, 0}},
         {12, {30, 100, 10000, 1.8, 40, 28, 4, 0, 0, 0}},
     };
     for (const Spot& s : spots)

@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ParamDescriptor(0, "x", "", 5.0, 5.0, 5.0, kLogarithmic, 0, nullptr), 1.0, 50.0, 1e-9},
         PlainCase{"log row with negative min",
                   ParamDescriptor(0, "x", "", -3.0, 1e-6, 0.0, kLogarithmic, 0, nullptr), 1.0, 1e-5, 1e-18},
-        PlainCase{"linear row of zero width",
-                  ParamDescriptor(0, "x", "", 7.0, 7.0, 7.0, kLinear, 0, nullptr), 0.8, 7.0, 0.0},
+        PlainCase{"linear row of zero width", ParamDescriptor(0, "x", "", 7.0, 7.0, 7.0, kLinear, 0, nullptr),
+                  0.8, 7.0, 0.0},
         PlainCase{"stepped halves away from zero",
                   ParamDescriptor(0, "x", "", -9.0, 0.0, 0.0, kStepped, 0, nullptr), 0.5, -4.0, 0.0},
         PlainCase{"toggle below half", ParamDescriptor(0, "x", "", 2.0, 4.0, 2.0, kToggle, 2, kTwo), 0.49,
@@ -86,30 +86,29 @@ TEST_P(ToNormalized, MapsPlainToNormalized) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ToNormalized,
-    testing::Values(
-        NormCase{"reverb time below min", row(kReverbTime), 0.05, 0.0, 0.0},
-        NormCase{"reverb time default", row(kReverbTime), 9.7, 0.863427, 1e-6},
-        NormCase{"brightness default", row(kBrightness), 10000.0, 0.899657, 1e-6},
-        NormCase{"room 4.4 snaps to 4", row(kRoomSize), 4.4, 4.0 / 9.0, 1e-15},
-        NormCase{"room above range", row(kRoomSize), 12.0, 1.0, 0.0},
-        NormCase{"output level above range", row(kOutputLevelR), 25.0, 1.0, 0.0},
-        NormCase{"output level below range", row(kOutputLevelR), -40.0, 0.0, 0.0},
-        NormCase{"pre-delay default", row(kPreDelay), 25.0, 0.025, 1e-15},
-        NormCase{"spread default", row(kErSpread), 1.0, 0.1, 1e-15},
-        NormCase{"linear row of zero width",
-                 ParamDescriptor(0, "x", "", 7.0, 7.0, 7.0, kLinear, 0, nullptr), 9.0, 0.0, 0.0},
-        NormCase{"stepped row of zero width",
-                 ParamDescriptor(0, "x", "", 3.0, 3.0, 3.0, kStepped, 0, nullptr), 3.0, 0.0, 0.0},
-        NormCase{"toggle is not thresholded",
-                 ParamDescriptor(0, "x", "", 0.0, 4.0, 0.0, kToggle, 2, kTwo), 1.0, 0.25, 0.0},
-        NormCase{"unknown kind gives 0", ParamDescriptor(0, "x", "", 0.0, 1.0, 0.0, -1, 0, nullptr), 0.5,
-                 0.0, 0.0}),
+    testing::Values(NormCase{"reverb time below min", row(kReverbTime), 0.05, 0.0, 0.0},
+                    NormCase{"reverb time default", row(kReverbTime), 9.7, 0.863427, 1e-6},
+                    NormCase{"brightness default", row(kBrightness), 10000.0, 0.899657, 1e-6},
+                    NormCase{"room 4.4 snaps to 4", row(kRoomSize), 4.4, 4.0 / 9.0, 1e-15},
+                    NormCase{"room above range", row(kRoomSize), 12.0, 1.0, 0.0},
+                    NormCase{"output level above range", row(kOutputLevelR), 25.0, 1.0, 0.0},
+                    NormCase{"output level below range", row(kOutputLevelR), -40.0, 0.0, 0.0},
+                    NormCase{"pre-delay default", row(kPreDelay), 25.0, 0.025, 1e-15},
+                    NormCase{"spread default", row(kErSpread), 1.0, 0.1, 1e-15},
+                    NormCase{"linear row of zero width",
+                             ParamDescriptor(0, "x", "", 7.0, 7.0, 7.0, kLinear, 0, nullptr), 9.0, 0.0, 0.0},
+                    NormCase{"stepped row of zero width",
+                             ParamDescriptor(0, "x", "", 3.0, 3.0, 3.0, kStepped, 0, nullptr), 3.0, 0.0, 0.0},
+                    NormCase{"toggle is not thresholded",
+                             ParamDescriptor(0, "x", "", 0.0, 4.0, 0.0, kToggle, 2, kTwo), 1.0, 0.25, 0.0},
+                    NormCase{"unknown kind gives 0",
+                             ParamDescriptor(0, "x", "", 0.0, 1.0, 0.0, -1, 0, nullptr), 0.5, 0.0, 0.0}),
     [](const testing::TestParamInfo<NormCase>& info) { return "case" + std::to_string(info.index); });
 
 // Every row: the normalized defaults the host sees, and the round trip a state load relies on.
 TEST(Conversions, RoundTripClampsSnapsAndReproducesInRangeValues) {
-    const double expectedDefaults[kNumParams] = {0.025, 0.75,  0.899657, 0.863427, 0.4,
-                                                 0.6,   1.0,   0.1,      0.5,      0.5};
+    const double expectedDefaults[kNumParams] = {0.025, 0.75, 0.899657, 0.863427, 0.4,
+                                                 0.6,   1.0,  0.1,      0.5,      0.5};
     for (int32_t i = 0; i < kNumParams; ++i) {
         const ParamDescriptor& r = getParamDescriptors()[i];
         SCOPED_TRACE(r.name);

@@ -1,8 +1,8 @@
-#include "reverb/DelayLine.h"
-
 #include <gtest/gtest.h>
 
 #include <type_traits>
+
+#include "reverb/DelayLine.h"
 
 namespace quorelle {
 namespace solenne {
@@ -16,8 +16,8 @@ TEST(DelayLine, LengthIsSmallestPowerOfTwoHoldingDelayPlusTwoAndAtLeastEight) {
         uint64_t maxDelay;
         std::size_t length;
     };
-    const Case cases[] = {{0, 8}, {6, 8}, {7, 16}, {14, 16}, {15, 32}, {44102, 65536},
-                          {65534, 65536}, {65535, 131072}};
+    const Case cases[] = {{0, 8},   {6, 8},         {7, 16},        {14, 16},
+                          {15, 32}, {44102, 65536}, {65534, 65536}, {65535, 131072}};
     for (const Case& c : cases) {
         DelayLine line;
         line.setMaxDelay(c.maxDelay);

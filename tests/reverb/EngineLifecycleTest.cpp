@@ -36,23 +36,22 @@ TEST_P(PreparedSizes, BuffersAreSizedForTheRate) {
         EXPECT_EQ(engine.getLine(k).size(), expected) << "line " << k;
     }
     for (int32_t j = 0; j < kNumDiffusers; ++j) {
-        EXPECT_EQ(engine.getDiffuser(j).size(), c.diffusers[static_cast<std::size_t>(j)])
-            << "stage " << j;
+        EXPECT_EQ(engine.getDiffuser(j).size(), c.diffusers[static_cast<std::size_t>(j)]) << "stage " << j;
     }
 }
 
 const std::array<std::size_t, kNumDiffusers> kDiffusersAt44k = {256, 256, 512, 512, 1024, 1024};
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, PreparedSizes,
-    ::testing::Values(BufferSizes{44100.0, 65536, 9, 8192, kDiffusersAt44k},
-                      BufferSizes{48000.0, 65536, 8, 8192, kDiffusersAt44k},
-                      BufferSizes{96000.0, 131072, 8, 16384, {512, 512, 1024, 1024, 2048, 2048}},
-                      // Rates that are not above zero stand for 44.1 kHz.
-                      BufferSizes{0.0, 65536, 9, 8192, kDiffusersAt44k},
-                      BufferSizes{-1.0, 65536, 9, 8192, kDiffusersAt44k},
-                      BufferSizes{std::numeric_limits<double>::quiet_NaN(), 65536, 9, 8192,
-                                  kDiffusersAt44k}));
+INSTANTIATE_TEST_SUITE_P(Rates, PreparedSizes,
+                         ::testing::Values(BufferSizes{44100.0, 65536, 9, 8192, kDiffusersAt44k},
+                                           BufferSizes{48000.0, 65536, 8, 8192, kDiffusersAt44k},
+                                           BufferSizes{
+                                               96000.0, 131072, 8, 16384, {512, 512, 1024, 1024, 2048, 2048}},
+                                           // Rates that are not above zero stand for 44.1 kHz.
+                                           BufferSizes{0.0, 65536, 9, 8192, kDiffusersAt44k},
+                                           BufferSizes{-1.0, 65536, 9, 8192, kDiffusersAt44k},
+                                           BufferSizes{std::numeric_limits<double>::quiet_NaN(), 65536, 9,
+                                                       8192, kDiffusersAt44k}));
 
 std::size_t totalDelayMemory(const ReverbEngine& engine) {
     std::size_t total = engine.getHistoryL().size() + engine.getHistoryR().size();
@@ -178,7 +177,7 @@ TEST(EngineSetParameter, ListIndicesRoundHalfUpAndAreStoredUnclamped) {
         double value;
         int32_t stored;
     };
-    const Case cases[] = {{kRoomSize, 2.5, 3},  {kRoomSize, 2.49, 2},   {kRoomSize, 12.0, 12},
+    const Case cases[] = {{kRoomSize, 2.5, 3},   {kRoomSize, 2.49, 2}, {kRoomSize, 12.0, 12},
                           {kRoomSize, -3.0, -2}, {kErSpread, -0.7, 0}, {kErSpread, 10.6, 11}};
     for (const Case& c : cases) {
         ReverbEngine engine;
@@ -193,8 +192,8 @@ bool sameParams(const ReverbParams& a, const ReverbParams& b) {
     return a.preDelayMs == b.preDelayMs && a.diffusionPercent == b.diffusionPercent &&
            a.brightnessHz == b.brightnessHz && a.reverbTimeSeconds == b.reverbTimeSeconds &&
            a.earlyLatePercent == b.earlyLatePercent && a.mixPercent == b.mixPercent &&
-           a.roomSize == b.roomSize && a.erSpread == b.erSpread &&
-           a.outputLevelLdB == b.outputLevelLdB && a.outputLevelRdB == b.outputLevelRdB;
+           a.roomSize == b.roomSize && a.erSpread == b.erSpread && a.outputLevelLdB == b.outputLevelLdB &&
+           a.outputLevelRdB == b.outputLevelRdB;
 }
 
 TEST(EngineSetParameter, UnknownIdsChangeNothingAndTheLastValueWins) {

@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/TestSignals.h"
-
-#include "reverb/ReverbEngine.h"
 #include "params/SolenneParams.h"
+#include "reverb/ReverbEngine.h"
+#include "support/TestSignals.h"
 
 namespace quorelle {
 namespace solenne {
@@ -44,9 +43,8 @@ inline void applySettings(ReverbEngine& engine, std::initializer_list<Setting> o
 inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 inline bool sameControls(const SmoothedControls& a, const SmoothedControls& b) {
-    return sameBits(a.damping, b.damping) && sameBits(a.gainL, b.gainL) &&
-           sameBits(a.gainR, b.gainR) && sameBits(a.diffusion, b.diffusion) &&
-           sameBits(a.earlyLate, b.earlyLate) && sameBits(a.mix, b.mix);
+    return sameBits(a.damping, b.damping) && sameBits(a.gainL, b.gainL) && sameBits(a.gainR, b.gainR) &&
+           sameBits(a.diffusion, b.diffusion) && sameBits(a.earlyLate, b.earlyLate) && sameBits(a.mix, b.mix);
 }
 
 /// Runs empty blocks until every smoothed control has stopped moving (the
@@ -78,8 +76,8 @@ inline Stereo render(ReverbEngine& engine, const Stereo& input, int32_t blockSiz
     const auto total = static_cast<int32_t>(input.frames());
     for (int32_t start = 0; start < total; start += blockSize) {
         const int32_t n = std::min(blockSize, total - start);
-        engine.process(input.left.data() + start, input.right.data() + start,
-                       out.left.data() + start, out.right.data() + start, n);
+        engine.process(input.left.data() + start, input.right.data() + start, out.left.data() + start,
+                       out.right.data() + start, n);
     }
     return out;
 }

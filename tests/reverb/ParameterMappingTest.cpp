@@ -48,8 +48,7 @@ TEST(RoomModel, LineDelaysScaleWithTheRateAndDoubleAt88k) {
         const MappedEngine at88(88200.0, {{kRoomSize, static_cast<double>(room)}});
         for (std::size_t k = 0; k < nominal.size(); ++k) {
             EXPECT_EQ(at44.block().lineDelay[k], nominal[k]) << "room " << room << " line " << k;
-            EXPECT_EQ(at88.block().lineDelay[k], 2 * nominal[k])
-                << "room " << room << " line " << k;
+            EXPECT_EQ(at88.block().lineDelay[k], 2 * nominal[k]) << "room " << room << " line " << k;
         }
     }
     EXPECT_EQ(MappedEngine(88200.0, {}).block().lineDelay[0], 3430);
@@ -127,25 +126,30 @@ TEST_P(TapTable, SpreadScalesTapsAboutTheirMeanAndHoldsEarlyOnesAtOne) {
     EXPECT_EQ(m.engine.getErTaps(), GetParam().taps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spreads, TapTable,
-    ::testing::Values(
-        TapCase{0.0, {1, 501, 1687, 1489, 2385, 2085, 2646, 3171, 3687, 3733, 4094, 3995, 4257,
-                      4343, 4434, 4647}},
-        TapCase{1.0, {2105, 2248, 2587, 2531, 2787, 2701, 2861, 3011, 3159, 3172, 3275, 3247,
-                      3321, 3346, 3372, 3433}},
-        TapCase{4.0, {1264, 1549, 2227, 2114, 2626, 2455, 2775, 3075, 3370, 3396, 3603, 3546,
-                      3696, 3745, 3797, 3919}},
-        TapCase{10.0, {1, 152, 1507, 1281, 2305, 1962, 2603, 3203, 3793, 3845, 4258, 4145, 4444,
-                       4542, 4646, 4890}}));
+INSTANTIATE_TEST_SUITE_P(Spreads, TapTable,
+                         ::testing::Values(TapCase{0.0,
+                                                   {1, 501, 1687, 1489, 2385, 2085, 2646, 3171, 3687, 3733,
+                                                    4094, 3995, 4257, 4343, 4434, 4647}},
+                                           TapCase{1.0,
+                                                   {2105, 2248, 2587, 2531, 2787, 2701, 2861, 3011, 3159,
+                                                    3172, 3275, 3247, 3321, 3346, 3372, 3433}},
+                                           TapCase{4.0,
+                                                   {1264, 1549, 2227, 2114, 2626, 2455, 2775, 3075, 3370,
+                                                    3396, 3603, 3546, 3696, 3745, 3797, 3919}},
+                                           TapCase{10.0,
+                                                   {1, 152, 1507, 1281, 2305, 1962, 2603, 3203, 3793, 3845,
+                                                    4258, 4145, 4444, 4542, 4646, 4890}}));
 
 TEST(ParameterMapping, DampingTargetFollowsBrightnessWithinItsLimits) {
     struct Case {
         double brightness;
         float target;
     };
-    const Case cases[] = {{10000.0, 0.240567f}, {30000.0, 0.059165f}, {19845.0, 0.059165f},
-                          {5.0, 0.997155f},     {20.0, 0.997155f}};
+    const Case cases[] = {{10000.0, 0.240567f},
+                          {30000.0, 0.059165f},
+                          {19845.0, 0.059165f},
+                          {5.0, 0.997155f},
+                          {20.0, 0.997155f}};
     for (const Case& c : cases) {
         const MappedEngine m(44100.0, {{kBrightness, c.brightness}});
         EXPECT_NEAR(m.block().dampingTarget, c.target, 1e-6f) << c.brightness << " Hz";
@@ -158,7 +162,7 @@ TEST(ParameterMapping, PreDelayRoundsToSamplesWithinItsLimits) {
         double ms;
         int32_t samples;
     };
-    const Case cases[] = {{44100.0, 25.0, 1103},   {44100.0, 0.0, 1},      {44100.0, -20.0, 1},
+    const Case cases[] = {{44100.0, 25.0, 1103},    {44100.0, 0.0, 1},        {44100.0, -20.0, 1},
                           {44100.0, 1000.0, 44100}, {44100.0, 5000.0, 44100}, {48000.0, 25.0, 1200},
                           {96000.0, 1000.0, 96000}, {1000.0, 0.4, 1}};
     for (const Case& c : cases) {

@@ -35,12 +35,10 @@ TEST_P(ReverbTime, MeasuredT30IsWithinFifteenPercentOfTheSetTime) {
     const test::Stereo out = test::render(engine, in, 1024);
 
     const float* channels[] = {out.left.data(), out.right.data()};
-    const DecayMeasurement t30 =
-        measureT30(channels, 2, static_cast<int64_t>(frames), rate);
+    const DecayMeasurement t30 = measureT30(channels, 2, static_cast<int64_t>(frames), rate);
     ASSERT_TRUE(t30.valid);
     EXPECT_NEAR(t30.seconds, c.seconds, 0.15 * c.seconds)
-        << "room " << c.room << ", fitted from " << t30.startTime << " s to " << t30.endTime
-        << " s";
+        << "room " << c.room << ", fitted from " << t30.startTime << " s to " << t30.endTime << " s";
 }
 
 std::vector<DecayCase> allCases() {
@@ -55,10 +53,8 @@ std::vector<DecayCase> allCases() {
 
 INSTANTIATE_TEST_SUITE_P(RoomsAndTimes, ReverbTime, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<DecayCase>& info) {
-                             return "Room" + std::to_string(static_cast<int>(info.param.room)) +
-                                    "_" +
-                                    std::to_string(static_cast<int>(info.param.seconds * 1000)) +
-                                    "ms";
+                             return "Room" + std::to_string(static_cast<int>(info.param.room)) + "_" +
+                                    std::to_string(static_cast<int>(info.param.seconds * 1000)) + "ms";
                          });
 
 }  // namespace

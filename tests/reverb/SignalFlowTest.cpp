@@ -25,8 +25,7 @@ Stereo impulse(std::size_t frames, bool left, bool right) {
 
 TEST(EarlyReflections, ImpulseAppearsAtEveryTapOnItsOwnSideOnly) {
     ReverbEngine engine;
-    test::prepareSettled(engine, 44100.0,
-                         {{kEarlyLate, 100.0}, {kMasterMix, 100.0}, {kErSpread, 0.0}});
+    test::prepareSettled(engine, 44100.0, {{kEarlyLate, 100.0}, {kMasterMix, 100.0}, {kErSpread, 0.0}});
     const Stereo out = test::render(engine, impulse(6000, true, false), 512);
 
     std::vector<bool> isTap(out.frames(), false);
@@ -99,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DryPath, MixAtZeroPassesInputScaledByOutputLevelsWhileTheTailBuilds) {
     ReverbEngine engine;
-    test::prepareSettled(engine, 44100.0,
-                         {{kMasterMix, 0.0}, {kOutputLevelL, 6.0}, {kOutputLevelR, -6.0}});
+    test::prepareSettled(engine, 44100.0, {{kMasterMix, 0.0}, {kOutputLevelL, 6.0}, {kOutputLevelR, -6.0}});
     const Stereo in = test::noise(8192, 21);
     const Stereo out = test::render(engine, in, 256);
     for (std::size_t i = 0; i < in.frames(); ++i) {
@@ -132,8 +130,8 @@ TEST_F(AliasedBuffers, InPlaceProcessingEqualsSeparateBuffers) {
     const Stereo expected = test::render(reference, input, 600);
     Stereo buffer = input;
     for (int32_t start = 0; start < 6000; start += 600) {
-        aliased.process(buffer.left.data() + start, buffer.right.data() + start,
-                        buffer.left.data() + start, buffer.right.data() + start, 600);
+        aliased.process(buffer.left.data() + start, buffer.right.data() + start, buffer.left.data() + start,
+                        buffer.right.data() + start, 600);
     }
     for (std::size_t i = 0; i < input.frames(); ++i) {
         ASSERT_TRUE(test::sameBits(buffer.left[i], expected.left[i])) << "frame " << i;

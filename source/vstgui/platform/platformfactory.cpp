@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "vstgui/platform/cairo/cairobitmap.h"
 #include "vstgui/iplatform.h"
+#include "vstgui/platform/cairo/cairobitmap.h"
 #include "vstgui/platform/x11/x11frame.h"
 #include "vstgui/platform/x11/x11timer.h"
 

@@ -65,10 +65,12 @@ TEST(BadArguments, AreRefusedWithAnErrorAndChangeNothing) {
         {"getParameterInfo(-1)", [&] { return c->getParameterInfo(-1, param); }},
         {"getParamStringByValue(unknown id)", [&] { return c->getParamStringByValue(10, 0.5, text); }},
         {"getParamStringByValue(null)", [&] { return c->getParamStringByValue(0, 0.5, nullptr); }},
-        {"getParamStringByValue(program, null)", [&] { return c->getParamStringByValue(program, 0.5, nullptr); }},
+        {"getParamStringByValue(program, null)",
+         [&] { return c->getParamStringByValue(program, 0.5, nullptr); }},
         {"getParamValueByString(unknown id)", [&] { return c->getParamValueByString(10, typed, value); }},
         {"getParamValueByString(null)", [&] { return c->getParamValueByString(0, nullptr, value); }},
-        {"getParamValueByString(program, null)", [&] { return c->getParamValueByString(program, nullptr, value); }},
+        {"getParamValueByString(program, null)",
+         [&] { return c->getParamValueByString(program, nullptr, value); }},
         {"setParamNormalized(unknown id)", [&] { return c->setParamNormalized(10, 0.5); }},
         {"setComponentState(null)", [&] { return c->setComponentState(nullptr); }},
         {"controller setState(null)", [&] { return c->setState(nullptr); }},
@@ -87,7 +89,8 @@ TEST(BadArguments, AreRefusedWithAnErrorAndChangeNothing) {
         {"getBusArrangement(in 1)", [&] { return audio->getBusArrangement(kInput, 1, arrangement); }},
         {"getBusArrangement(out -1)", [&] { return audio->getBusArrangement(kOutput, -1, arrangement); }},
         {"setBusArrangements(null)", [&] { return audio->setBusArrangements(nullptr, 1, nullptr, 1); }},
-        {"setBusArrangements(-1)", [&] { return audio->setBusArrangements(&arrangement, -1, &arrangement, -1); }},
+        {"setBusArrangements(-1)",
+         [&] { return audio->setBusArrangements(&arrangement, -1, &arrangement, -1); }},
     };
     for (const BadCall& k : calls) {
         tresult result = kResultOk;

@@ -71,9 +71,10 @@ TEST(Buses, ActivatingAndDeactivatingTheBusesIsAccepted) {
         BusDirection dir;
         int32 index;
     };
-    for (const Missing& m : {Missing{kAudio, kInput, 1}, Missing{kAudio, kOutput, -1}, Missing{kEvent, kInput, 0},
-                             Missing{kEvent, kOutput, 0}})
-        EXPECT_NE(c->activateBus(m.type, m.dir, m.index, 1), kResultTrue) << m.type << " " << m.dir << " " << m.index;
+    for (const Missing& m : {Missing{kAudio, kInput, 1}, Missing{kAudio, kOutput, -1},
+                             Missing{kEvent, kInput, 0}, Missing{kEvent, kOutput, 0}})
+        EXPECT_NE(c->activateBus(m.type, m.dir, m.index, 1), kResultTrue)
+            << m.type << " " << m.dir << " " << m.index;
 
     ASSERT_EQ(p->setChannels(2), kResultOk);
     ASSERT_EQ(p->setup(48000.0, 512), kResultOk);

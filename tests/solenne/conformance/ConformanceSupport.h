@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "solenne/plugin/PluginFixture.h"
 #include "host/ComponentHandler.h"
 #include "host/Strings.h"
+#include "solenne/plugin/PluginFixture.h"
 
 namespace conformance {
 

@@ -53,9 +53,11 @@ void setUpAtThenPlay(double rate) {
 // flushed to zero, divided zero by zero.
 TEST(FuzzFindings, SetUpAtAnUnusableRateLeavesAWorkingProcessor) {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
-    const double rates[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(),
-                            std::numeric_limits<double>::min(), 0.5};
-    for (double rate : rates) EXPECT_EXIT(setUpAtThenPlay(rate), testing::ExitedWithCode(0), "") << "rate " << rate;
+    const double rates[] = {std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                            0.5};
+    for (double rate : rates)
+        EXPECT_EXIT(setUpAtThenPlay(rate), testing::ExitedWithCode(0), "") << "rate " << rate;
 }
 
 // fuzz/corpus/preset_file/regress-chunk-list-offset-far-past-the-end.vstpreset:

@@ -44,7 +44,8 @@ TEST_F(Parameters, InfosAreConsistent) {
         EXPECT_GE(info.defaultNormalizedValue, 0.0);
         EXPECT_LE(info.defaultNormalizedValue, 1.0);
         EXPECT_GE(info.stepCount, 0);
-        EXPECT_EQ(c->getParamNormalized(info.id), info.defaultNormalizedValue) << "a fresh controller is at its defaults";
+        EXPECT_EQ(c->getParamNormalized(info.id), info.defaultNormalizedValue)
+            << "a fresh controller is at its defaults";
         if (info.flags & ParameterInfo::kIsList) {
             EXPECT_GT(info.stepCount, 0) << "a list without steps";
         }
@@ -122,7 +123,8 @@ TEST_F(Parameters, UnitsAndProgramListsAgreeWithTheParameters) {
     }
     for (const auto& [id, unit] : unitById)
         if (unit.programListId != kNoProgramListId) {
-            EXPECT_EQ(listById.count(unit.programListId), 1u) << "unit " << id << " names a missing program list";
+            EXPECT_EQ(listById.count(unit.programListId), 1u)
+                << "unit " << id << " names a missing program list";
         }
 
     for (const ParameterInfo& info : infos) {
@@ -136,7 +138,8 @@ TEST_F(Parameters, UnitsAndProgramListsAgreeWithTheParameters) {
             String128 name{};
             ASSERT_EQ(units->getProgramName(list.id, k, name), kResultTrue);
             EXPECT_FALSE(vsthost::toUtf8(name, 128).empty());
-            EXPECT_EQ(instance->valueText(info.id, static_cast<double>(k) / info.stepCount), vsthost::toUtf8(name, 128))
+            EXPECT_EQ(instance->valueText(info.id, static_cast<double>(k) / info.stepCount),
+                      vsthost::toUtf8(name, 128))
                 << "program " << k;
         }
         String128 name{};

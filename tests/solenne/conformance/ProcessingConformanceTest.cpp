@@ -19,7 +19,8 @@ const double kRates[] = {8000, 22050, 44100, 48000, 88200, 96000, 192000, 384000
 const int kIrregularBlocks[] = {1, 0, 17, 512, 1, 1, 0, 300, 64, 511, 2, 129};
 
 /// Runs `in` through `p` in the irregular block pattern; 32-bit samples.
-Signal renderIrregular(vsthost::ProcessorInstance& p, const Signal& in, ParamID flushId, ParamValue flushValue) {
+Signal renderIrregular(vsthost::ProcessorInstance& p, const Signal& in, ParamID flushId,
+                       ParamValue flushValue) {
     vsthost::ProcessBuffers buffers(2, 512);
     Signal out = silence(in.l.size());
     size_t start = 0;
@@ -75,9 +76,9 @@ TEST(Processing, EveryCommonRateGivesTheSameReverbTimeThroughIrregularBlocks) {
 }
 
 // Where no parameter changes, how a host splits the audio does not change the
-// output, nor do parameter flushes in between that re-send a value unchanged. The smoothed controls move once per processing call, so this holds
-// exactly once they have settled (a few hundred calls after a change; before
-// that the number of calls shows in the output). Each instance settles first.
+// output, nor do parameter flushes in between that re-send a value unchanged. The smoothed controls move once
+// per processing call, so this holds exactly once they have settled (a few hundred calls after a change;
+// before that the number of calls shows in the output). Each instance settles first.
 TEST(Processing, SplittingTheAudioIntoBlocksDoesNotChangeTheOutput) {
     struct Case {
         const char* what;
@@ -138,7 +139,8 @@ TEST(Processing, SplittingTheAudioIntoBlocksDoesNotChangeTheOutput) {
             for (int ch = 0; ch < 2; ++ch) {
                 float* to = (ch == 0 ? got.l : got.r).data() + start;
                 for (int i = 0; i < n; ++i)
-                    to[i] = c.size == kSample64 ? static_cast<float>(buffers.output64(ch)[i]) : buffers.output32(ch)[i];
+                    to[i] = c.size == kSample64 ? static_cast<float>(buffers.output64(ch)[i])
+                                                : buffers.output32(ch)[i];
             }
             start += static_cast<size_t>(n);
         }

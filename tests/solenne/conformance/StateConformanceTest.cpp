@@ -62,10 +62,12 @@ TEST(State, AProjectReopenedInHostOrderSoundsAndShowsTheSame) {
     for (int32 i = 0; i < c->getParameterCount(); ++i) {
         ParameterInfo info{};
         ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
-        EXPECT_NEAR(otherController->controller()->getParamNormalized(info.id), c->getParamNormalized(info.id), 1e-12)
+        EXPECT_NEAR(otherController->controller()->getParamNormalized(info.id),
+                    c->getParamNormalized(info.id), 1e-12)
             << info.id;
-        EXPECT_EQ(otherController->valueText(info.id, otherController->controller()->getParamNormalized(info.id)),
-                  controller->valueText(info.id, c->getParamNormalized(info.id)))
+        EXPECT_EQ(
+            otherController->valueText(info.id, otherController->controller()->getParamNormalized(info.id)),
+            controller->valueText(info.id, c->getParamNormalized(info.id)))
             << info.id;
     }
 

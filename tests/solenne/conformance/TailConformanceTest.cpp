@@ -55,7 +55,8 @@ TEST(Tail, TheOutputHasFallen100dBBelowItsPeakByTheReportedTail) {
         const float after = peak(out, tail);
         if (after < loudest * 1e-5f) continue;
         size_t quiet = out.l.size();  // where the output falls 100 dB for good, if within the render
-        while (quiet > 0 && std::max(std::fabs(out.l[quiet - 1]), std::fabs(out.r[quiet - 1])) < loudest * 1e-5f)
+        while (quiet > 0 &&
+               std::max(std::fabs(out.l[quiet - 1]), std::fabs(out.r[quiet - 1])) < loudest * 1e-5f)
             --quiet;
         ADD_FAILURE() << "at the reported tail of " << tail << " samples (" << tail / c.rate
                       << " s) the output is only " << 20 * std::log10(after / loudest)

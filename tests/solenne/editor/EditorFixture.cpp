@@ -30,7 +30,8 @@ bool EditorTest::openEditor() {
     }
     std::string error;
     // The first time as hosts do it: the window is made at the view's size.
-    if (window ? !window->attach(view.get(), error) : !(window = vsthost::HostWindow::open(view.get(), error))) {
+    if (window ? !window->attach(view.get(), error)
+               : !(window = vsthost::HostWindow::open(view.get(), error))) {
         ADD_FAILURE() << error;
         return false;
     }

@@ -11,9 +11,9 @@
 
 #include "framework_editor/EditorLayout.h"
 #include "host/ComponentHandler.h"
-#include "host_window/HostWindow.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
+#include "host_window/HostWindow.h"
 
 namespace editortest {
 
@@ -29,11 +29,10 @@ inline Pixel centreOf(double x, double y, double w, double h) {
 /// Pixel at a fraction across a layout rectangle, at its vertical centre.
 inline Pixel along(double x, double y, double w, double h, double fraction) {
     const VSTGUI::CRect r = quorelle::toPixelRect(x, y, w, h);
-    return {static_cast<int>(r.left + (r.right - r.left) * fraction), static_cast<int>((r.top + r.bottom) / 2)};
+    return {static_cast<int>(r.left + (r.right - r.left) * fraction),
+            static_cast<int>((r.top + r.bottom) / 2)};
 }
-inline uint32_t rgb(int r, int g, int b) {
-    return static_cast<uint32_t>((r << 16) | (g << 8) | b);
-}
+inline uint32_t rgb(int r, int g, int b) { return static_cast<uint32_t>((r << 16) | (g << 8) | b); }
 
 class EditorTest : public ::testing::Test {
 protected:

@@ -7,15 +7,15 @@
 
 #include "EditorFixture.h"
 #include "framework_editor/EditorPalette.h"
-#include "solenne/SolenneImageSet.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "solenne/SolenneImageSet.h"
 
 using namespace Steinberg;
-using Steinberg::Vst::ParamID;
 using editortest::along;
 using editortest::centreOf;
 using editortest::Pixel;
 using editortest::rgb;
+using Steinberg::Vst::ParamID;
 using vsthost::HostCall;
 
 namespace {
@@ -39,15 +39,17 @@ const uint32_t kBackground = rgbOf(quorelle::kColorBackground);
 const uint32_t kFrame = rgbOf(quorelle::kColorFrame);
 const uint32_t kAccent = rgbOf(quorelle::kColorAccent);
 const uint32_t kSliderBack = rgbOf(quorelle::kColorSliderBack);
-const uint32_t kLogoField = rgb(quorelle::solenne::images::kLogoField.r, quorelle::solenne::images::kLogoField.g,
-                                quorelle::solenne::images::kLogoField.b);
+const uint32_t kLogoField =
+    rgb(quorelle::solenne::images::kLogoField.r, quorelle::solenne::images::kLogoField.g,
+        quorelle::solenne::images::kLogoField.b);
 
 Pixel at(const Box& b, double fraction) { return along(b.x, b.y, b.w, b.h, fraction); }
 Pixel centre(const Box& b) { return centreOf(b.x, b.y, b.w, b.h); }
 // A vertical slider's pixel at a fraction of its height from the bottom.
 Pixel up(const Box& b, double fraction) {
     const VSTGUI::CRect r = quorelle::toPixelRect(b.x, b.y, b.w, b.h);
-    return {static_cast<int>((r.left + r.right) / 2), static_cast<int>(r.bottom - (r.bottom - r.top) * fraction)};
+    return {static_cast<int>((r.left + r.right) / 2),
+            static_cast<int>(r.bottom - (r.bottom - r.top) * fraction)};
 }
 uint32_t pixel(const vsthost::WindowImage& image, Pixel p) { return image.at(p.x, p.y); }
 
@@ -100,8 +102,8 @@ TEST_F(SolenneEditor, WindowShowsPanelLogoAndSlidersWhereTheLayoutPutsThem) {
         {"right level bar", up(kLevelR, 0.3), kAccent},
     };
     for (const Expect& e : expected)
-        EXPECT_EQ(pixel(image, e.where), e.colour) << e.what << " at " << e.where.x << "," << e.where.y << std::hex
-                                                   << ": 0x" << pixel(image, e.where);
+        EXPECT_EQ(pixel(image, e.where), e.colour) << e.what << " at " << e.where.x << "," << e.where.y
+                                                   << std::hex << ": 0x" << pixel(image, e.where);
     // The logo's white letters lie somewhere in its middle.
     bool white = false;
     for (int x = 40; x < 140 && !white; ++x)
@@ -129,8 +131,8 @@ TEST_F(SolenneEditor, DraggingTheReverbTimeSliderEditsItAndItsTextFollows) {
 
     run(200);
     const vsthost::WindowImage after = capture();
-    const VSTGUI::CRect text = quorelle::toPixelRect(kReverbTimeValue.x, kReverbTimeValue.y, kReverbTimeValue.w,
-                                                     kReverbTimeValue.h);
+    const VSTGUI::CRect text =
+        quorelle::toPixelRect(kReverbTimeValue.x, kReverbTimeValue.y, kReverbTimeValue.w, kReverbTimeValue.h);
     bool changed = false;
     for (int x = static_cast<int>(text.left) + 1; x < static_cast<int>(text.right) - 1; ++x)
         for (int y = static_cast<int>(text.top) + 1; y < static_cast<int>(text.bottom) - 1; ++y)
@@ -229,7 +231,8 @@ TEST_F(SolenneEditor, LockMovesBothOutputLevelsAndUnlockedTheyAreIndependent) {
         EXPECT_EQ(right[i + 2].kind, HostCall::kEndEdit);
         EXPECT_EQ(right[i + 1].value, left[1 + i / 3].value) << "the partner gets the same value";
     }
-    EXPECT_EQ(controller->controller()->getParamNormalized(9), controller->controller()->getParamNormalized(8));
+    EXPECT_EQ(controller->controller()->getParamNormalized(9),
+              controller->controller()->getParamNormalized(8));
 
     // The part of the check box left of the pad takes the click.
     const Pixel lock = along(68, 274, 60, 10, 0.08);

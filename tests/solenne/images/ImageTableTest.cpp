@@ -2,9 +2,8 @@
 // files, and findImage's lookup. Everything is decoded in memory; no display
 // is needed.
 
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +15,10 @@
 #include <vector>
 
 #include "framework_editor/ImageResource.h"
+#include "solenne/SolenneImageSet.h"
 #include "solenne/SolenneImages.h"
 #include "vstgui/cview.h"
 #include "vstgui/offscreen/offscreenimage.h"
-#include "solenne/SolenneImageSet.h"
 
 using quorelle::findImage;
 using quorelle::ImageResource;
@@ -61,7 +60,9 @@ struct Pixels {
     }
 
 private:
-    size_t index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x); }
+    size_t index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    }
 };
 
 struct Reader {
@@ -163,7 +164,8 @@ struct Box {
 /// Draws a bitmap unscaled at its top-left corner.
 class BitmapView : public VSTGUI::CView {
 public:
-    BitmapView(const VSTGUI::CRect& r, VSTGUI::SharedPointer<VSTGUI::CBitmap> b) : CView(r), bitmap(std::move(b)) {}
+    BitmapView(const VSTGUI::CRect& r, VSTGUI::SharedPointer<VSTGUI::CBitmap> b)
+        : CView(r), bitmap(std::move(b)) {}
     void draw(VSTGUI::CDrawContext* context) override {
         bitmap->draw(context, getViewSize());
         setDirty(false);
@@ -206,7 +208,8 @@ TEST(SolenneImages, RowsHoldTheResourceFilesByteForByte) {
         const std::string path = std::string(SOLENNE_IMAGE_DIR) + "/" + expected.file + ".png";
         std::ifstream in(path, std::ios::binary);
         ASSERT_TRUE(in) << path;
-        const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
         const ImageResource& row = rowNamed(expected.name);
         ASSERT_EQ(row.size, file.size());
         EXPECT_EQ(std::memcmp(row.data, file.data(), file.size()), 0);
@@ -337,12 +340,12 @@ TEST(SolenneImages, FoundBitmapsDrawTheirPixelsUnscaled) {
         Rgb colour;
     };
     const Probe probes[] = {
-        {"solenne_101", 0, 0, kNavy},        {"solenne_101", 148, 68, kNavy},
-        {"solenne_105", 0, 0, kBlack},       {"solenne_105", 1, 1, kPanelBlue},
+        {"solenne_101", 0, 0, kNavy},          {"solenne_101", 148, 68, kNavy},
+        {"solenne_105", 0, 0, kBlack},         {"solenne_105", 1, 1, kPanelBlue},
         {"solenne_105", 378, 244, kPanelBlue}, {"solenne_105", 379, 245, kBlack},
-        {"solenne_107", 8, 5, kYellow},      {"solenne_107", 9, 5, kGrey},
-        {"solenne_108", 30, 10, kGreen},     {"solenne_108", 10, 11, kBlack},
-        {"solenne_117", 10, 11, kBlue},      {"solenne_118", 11, 11, kBlue},
+        {"solenne_107", 8, 5, kYellow},        {"solenne_107", 9, 5, kGrey},
+        {"solenne_108", 30, 10, kGreen},       {"solenne_108", 10, 11, kBlack},
+        {"solenne_117", 10, 11, kBlue},        {"solenne_118", 11, 11, kBlue},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(std::string(p.name) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y));
@@ -360,8 +363,8 @@ TEST(SolenneImages, FoundBitmapsDrawTheirPixelsUnscaled) {
 
 TEST(FindImage, NamesNotInTheTableFindNothing) {
     const char* const names[] = {
-        "SOLENNE_101", "Solenne_101", "solenne_10", "solenne_1",  "solenne_1011",
-        "solenne_101 ", " solenne_101", "solenne",  "", "solenne_102",
+        "SOLENNE_101",  "Solenne_101",  "solenne_10", "solenne_1", "solenne_1011",
+        "solenne_101 ", " solenne_101", "solenne",    "",          "solenne_102",
     };
     for (const char* name : names) EXPECT_FALSE(findImage(kSolenneImages, name)) << "'" << name << "'";
 }
@@ -379,7 +382,7 @@ TEST(FindImage, AnEmptyTableFindsNothing) {
 }
 
 TEST(FindImage, TheFirstRowOfARepeatedNameIsTaken) {
-    const ImageResource& small = rowNamed("solenne_106");  // 25 x 14
+    const ImageResource& small = rowNamed("solenne_106");   // 25 x 14
     const ImageResource& square = rowNamed("solenne_108");  // 32 x 32
     struct Case {
         const char* what;
@@ -392,7 +395,8 @@ TEST(FindImage, TheFirstRowOfARepeatedNameIsTaken) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ImageResource table[] = {{"other", small.data, small.size}, c.first, c.second, {nullptr, nullptr, 0}};
+        const ImageResource table[] = {
+            {"other", small.data, small.size}, c.first, c.second, {nullptr, nullptr, 0}};
         auto bitmap = findImage(table, "twice");
         ASSERT_TRUE(bitmap);
         EXPECT_EQ(bitmap->getWidth(), c.width);

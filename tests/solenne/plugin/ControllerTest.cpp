@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "PluginFixture.h"
-#include "params/FactoryPresets.h"
-#include "params/ParamRegistry.h"
-#include "params/SolenneParams.h"
 #include "host/ComponentHandler.h"
 #include "host/ParameterRouter.h"
 #include "host/Strings.h"
+#include "params/FactoryPresets.h"
+#include "params/ParamRegistry.h"
+#include "params/SolenneParams.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 using namespace Steinberg;
@@ -46,9 +46,9 @@ double plainToNormalizedOfRow(ParamID id, double plain) {
 }
 
 const char* const kPresetNames[14] = {
-    "[FP] Ambience 1",      "[FP] Ambience 2", "[FP] Bright Hall",    "[FP] Warm Hall",
-    "[FP] Chamber",         "[FP] Drum Hall",  "[FP] Drum Room",      "[FP] Plate Wanna-Be",
-    "[FP] Public Restroom", "[FP] Slap-Back",  "[FP] State Capitol",  "[FP] Voice Over 1",
+    "[FP] Ambience 1",      "[FP] Ambience 2", "[FP] Bright Hall",   "[FP] Warm Hall",
+    "[FP] Chamber",         "[FP] Drum Hall",  "[FP] Drum Room",     "[FP] Plate Wanna-Be",
+    "[FP] Public Restroom", "[FP] Slap-Back",  "[FP] State Capitol", "[FP] Voice Over 1",
     "[FP] Voice Over 2",    "[FP] Wash",
 };
 
@@ -120,9 +120,10 @@ TEST_F(Controller, OneRootUnitWithTheFactoryProgramList) {
 }
 
 TEST_F(Controller, DisplayTextsAtTheDefaults) {
-    const char* const expected[10] = {"25.00 ms", "75.00 %", "10000 Hz", "9.70 s", "40.00 %",
-                                      "60.00 %",  "Large Cathedral", "30 ms", "0.000 dB", "0.000 dB"};
-    for (ParamID id = 0; id < 10; ++id) EXPECT_EQ(instance->valueText(id, normalized(id)), expected[id]) << id;
+    const char* const expected[10] = {"25.00 ms", "75.00 %",         "10000 Hz", "9.70 s",   "40.00 %",
+                                      "60.00 %",  "Large Cathedral", "30 ms",    "0.000 dB", "0.000 dB"};
+    for (ParamID id = 0; id < 10; ++id)
+        EXPECT_EQ(instance->valueText(id, normalized(id)), expected[id]) << id;
 }
 
 TEST_F(Controller, DisplayTextsChooseDecimalsByMagnitudeAndClampTheValue) {
@@ -138,14 +139,15 @@ TEST_F(Controller, DisplayTextsChooseDecimalsByMagnitudeAndClampTheValue) {
         {3, std::log(9.0) / std::log(200.0), "0.900 s"},      // below 1: three
         {8, 0.0, "-18.000 dB"},                               // negatives: three
         {8, 23.0 / 36.0, "5.00 dB"},
-        {0, 1.7, "1000 ms"},                                  // above 1 shows the value at 1
-        {0, -0.2, "0.000 ms"},                                // below 0 the value at 0
+        {0, 1.7, "1000 ms"},    // above 1 shows the value at 1
+        {0, -0.2, "0.000 ms"},  // below 0 the value at 0
         {6, 0.0, "Small Closet"},
         {6, 5.0 / 9.0, "Small Hall"},
         {7, 0.0, "Auto"},
         {7, 1.0, "120 ms"},
     };
-    for (const Case& k : cases) EXPECT_EQ(instance->valueText(k.id, k.normalized), k.text) << k.id << " at " << k.normalized;
+    for (const Case& k : cases)
+        EXPECT_EQ(instance->valueText(k.id, k.normalized), k.text) << k.id << " at " << k.normalized;
 }
 
 TEST_F(Controller, TextEntryReadsTheLeadingNumberAsAPlainValue) {
@@ -158,10 +160,10 @@ TEST_F(Controller, TextEntryReadsTheLeadingNumberAsAPlainValue) {
         {0, "25", 0.025},
         {0, "25 ms", 0.025},
         {0, "250.5ms", 0.2505},
-        {0, "fast", 0.0},          // no number reads as 0
+        {0, "fast", 0.0},  // no number reads as 0
         {3, "2", std::log(20.0) / std::log(200.0)},
-        {3, "none", 0.0},          // 0 s is clamped up to the range
-        {6, "3", 3.0 / 9.0},       // list entries by index
+        {3, "none", 0.0},     // 0 s is clamped up to the range
+        {6, "3", 3.0 / 9.0},  // list entries by index
         {6, "Large Cathedral", 0.0},
         {8, "-6 dB", 12.0 / 36.0},
         {8, "40", 1.0},
@@ -204,7 +206,7 @@ TEST_F(Controller, HostProgramChangeSetsThePresetAndAsksForARereadWithoutEdits) 
         ASSERT_EQ(c->setParamNormalized(kProgramId, k / 13.0), kResultOk);
         ASSERT_EQ(host.calls().size(), 1u) << kPresetNames[k];
         EXPECT_EQ(host.calls()[0], (vsthost::HostCall{vsthost::HostCall::kRestartComponent, 0, 0.0,
-                                                       RestartFlags::kParamValuesChanged}));
+                                                      RestartFlags::kParamValuesChanged}));
         for (const auto& [id, plain] : presets[static_cast<size_t>(k)].settings)
             EXPECT_EQ(instance->valueText(static_cast<ParamID>(id), normalized(static_cast<ParamID>(id))),
                       instance->valueText(static_cast<ParamID>(id),
@@ -215,8 +217,16 @@ TEST_F(Controller, HostProgramChangeSetsThePresetAndAsksForARereadWithoutEdits) 
 
 TEST_F(Controller, PresetValuesAreTheNormalizedPlainValuesOfThePreset) {
     ASSERT_EQ(c->setParamNormalized(kProgramId, 9 / 13.0), kResultOk);  // Slap-Back
-    const double expected[10] = {0.12, 0.6, std::log(600.0) / std::log(1000.0), std::log(6.0) / std::log(200.0),
-                                 0.7,  0.35, 1.0 / 9.0, 0.0, 0.5, 0.5};
+    const double expected[10] = {0.12,
+                                 0.6,
+                                 std::log(600.0) / std::log(1000.0),
+                                 std::log(6.0) / std::log(200.0),
+                                 0.7,
+                                 0.35,
+                                 1.0 / 9.0,
+                                 0.0,
+                                 0.5,
+                                 0.5};
     for (ParamID id = 0; id < 10; ++id) EXPECT_NEAR(normalized(id), expected[id], 1e-12) << id;
     EXPECT_EQ(instance->valueText(0, normalized(0)), "120.0 ms");
 }
@@ -296,9 +306,18 @@ TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
         {"program -5 is none", makeState(2, 10, other, true, -5), kResultOk, other, -1, 0.0},
         {"program 5", makeState(2, 10, other, true, 5), kResultOk, other, 5, 5 / 13.0},
         {"twelve values", makeState(2, 12, twelve, true, 4), kResultOk, other, 4, 4 / 13.0},
-        {"eight values keep 8 and 9", makeState(2, 8, {100, 50, 2000, 3.5, 10, 90, 2, 7}, true, 1), kResultOk,
-         {100, 50, 2000, 3.5, 10, 90, 2, 7, 0, 0}, 1, 1 / 13.0},
-        {"truncated keeps what was read", cut, kResultFalse, {100, 50, 2000, 2.5, 40, 30, 4, 0, 0, 0}, 3, 3 / 13.0},
+        {"eight values keep 8 and 9",
+         makeState(2, 8, {100, 50, 2000, 3.5, 10, 90, 2, 7}, true, 1),
+         kResultOk,
+         {100, 50, 2000, 3.5, 10, 90, 2, 7, 0, 0},
+         1,
+         1 / 13.0},
+        {"truncated keeps what was read",
+         cut,
+         kResultFalse,
+         {100, 50, 2000, 2.5, 40, 30, 4, 0, 0, 0},
+         3,
+         3 / 13.0},
         {"empty", {}, kResultFalse, start, 3, 3 / 13.0},
     };
     for (const Case& k : cases) {
@@ -348,7 +367,8 @@ TEST_F(Controller, ProgramChangeReachesTheProcessorThroughTheHost) {
     auto fresh = vsthost::ControllerInstance::create(module(), &h, error);
     ASSERT_EQ(fresh->loadComponentState(p->saveState()), kResultOk);
     for (ParamID id = 0; id < 10; ++id)
-        EXPECT_NEAR(fresh->controller()->getParamNormalized(id), ctl->controller()->getParamNormalized(id), 1e-12)
+        EXPECT_NEAR(fresh->controller()->getParamNormalized(id), ctl->controller()->getParamNormalized(id),
+                    1e-12)
             << id;
     daw.follow(nullptr);
 }
@@ -358,7 +378,7 @@ TEST_F(Controller, ProgramChangeReachesTheProcessorThroughTheHost) {
 // recorded and both states; whatever the plug-in sends it meanwhile is handled
 // at its next idle, after all that.
 TEST(SessionReopen, KeepsTheEditsMadeAfterChoosingAPreset) {
-    const double bright = 2 / 13.0;  // "[FP] Bright Hall", reverb time 2.8 s
+    const double bright = 2 / 13.0;                               // "[FP] Bright Hall", reverb time 2.8 s
     const double edited = std::log(2.5 / 0.1) / std::log(200.0);  // 2.5 s
     std::string error;
 

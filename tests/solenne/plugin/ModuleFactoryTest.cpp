@@ -136,16 +136,16 @@ TEST_F(ModuleFactory, HostContextIsAccepted) {
 // ModuleEntry (called once by the host library on open), InitDll, ExitDll and
 // ModuleExit share one count; an exit below zero answers false.
 TEST_F(ModuleFactory, EntryAndExitShareOneCount) {
-    EXPECT_TRUE(module->initDll()());       // 2
-    EXPECT_TRUE(module->initDll()());       // 3
-    EXPECT_TRUE(module->exitDll()());       // 2
-    EXPECT_TRUE(module->moduleExit()());    // 1
-    EXPECT_TRUE(module->exitDll()());       // 0: shutdown
-    EXPECT_FALSE(module->exitDll()());      // -1
-    EXPECT_FALSE(module->moduleExit()());   // -2
-    EXPECT_TRUE(module->initDll()());       // -1
+    EXPECT_TRUE(module->initDll()());             // 2
+    EXPECT_TRUE(module->initDll()());             // 3
+    EXPECT_TRUE(module->exitDll()());             // 2
+    EXPECT_TRUE(module->moduleExit()());          // 1
+    EXPECT_TRUE(module->exitDll()());             // 0: shutdown
+    EXPECT_FALSE(module->exitDll()());            // -1
+    EXPECT_FALSE(module->moduleExit()());         // -2
+    EXPECT_TRUE(module->initDll()());             // -1
     EXPECT_TRUE(module->moduleEntry()(nullptr));  // 0
-    EXPECT_TRUE(module->initDll()());       // 1: start-up again, balanced by the module's close
+    EXPECT_TRUE(module->initDll()());             // 1: start-up again, balanced by the module's close
 }
 
 TEST(ModuleOpen, ReportsWhyAPathIsNotAModule) {
@@ -172,7 +172,8 @@ TEST(ModuleOpen, ReportsWhyAPathIsNotAModule) {
 
 TEST(ModuleOpen, OpensTheModuleFileDirectly) {
     std::string error;
-    auto module = vsthost::Module::open(std::string(SOLENNE_TEST_BUNDLE) + "/Contents/x86_64-linux/Solenne.so", error);
+    auto module =
+        vsthost::Module::open(std::string(SOLENNE_TEST_BUNDLE) + "/Contents/x86_64-linux/Solenne.so", error);
     ASSERT_TRUE(module) << error;
     EXPECT_EQ(module->classes().size(), 2u);
 }

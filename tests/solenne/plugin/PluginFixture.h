@@ -123,10 +123,12 @@ inline Signal render64(vsthost::ProcessorInstance& p, const Signal& in, int bloc
 
 /// Bitwise equality of two sample arrays, reporting the first difference.
 inline ::testing::AssertionResult sameSamples(const std::vector<float>& a, const std::vector<float>& b) {
-    if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes " << a.size() << " vs " << b.size();
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << "sizes " << a.size() << " vs " << b.size();
     for (size_t i = 0; i < a.size(); ++i)
         if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
-            return ::testing::AssertionFailure() << "first difference at " << i << ": " << a[i] << " vs " << b[i];
+            return ::testing::AssertionFailure()
+                   << "first difference at " << i << ": " << a[i] << " vs " << b[i];
     return ::testing::AssertionSuccess();
 }
 

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "support/AllocationCounter.h"
 #include "PluginFixture.h"
+#include "support/AllocationCounter.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -18,7 +18,8 @@ namespace {
 TEST(ProcessorRealtime, ProcessDoesNotAllocate) {
     for (auto size : {kSample32, kSample64}) {
         for (int channels : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << (size == kSample32 ? "32" : "64") << "-bit, " << channels << " ch");
+            SCOPED_TRACE(testing::Message()
+                         << (size == kSample32 ? "32" : "64") << "-bit, " << channels << " ch");
             auto p = makeProcessor(48000, 512, channels, size);
             vsthost::ProcessBuffers buffers(channels, 512, size);
             vsthost::ParameterChanges changes;

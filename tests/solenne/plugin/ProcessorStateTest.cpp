@@ -53,20 +53,26 @@ TEST(ProcessorState, LoadsClampsSnapsAndKeepsWhatATruncatedStreamHeld) {
          with(other, 0, 1000)},
         {"room 3.4 snaps to 3", makeState(2, 10, with(other, 6, 3.4)), kResultOk, with(other, 6, 3)},
         {"brightness 5 rises to 20", makeState(2, 10, with(other, 2, 5)), kResultOk, with(other, 2, 20)},
-        {"twelve values: first ten apply", makeState(2, 12, [&] {
-             auto v = other;
-             v.push_back(1);
-             v.push_back(2);
-             return v;
-         }()),
+        {"twelve values: first ten apply",
+         makeState(2, 12,
+                   [&] {
+                       auto v = other;
+                       v.push_back(1);
+                       v.push_back(2);
+                       return v;
+                   }()),
          kResultOk, other},
-        {"four values change four", makeState(2, 4, {1, 2, 30, 4}), kResultOk,
+        {"four values change four",
+         makeState(2, 4, {1, 2, 30, 4}),
+         kResultOk,
          {1, 2, 30, 4, 40, 60, 9, 1, 0, 0}},
         {"negative count reads nothing", makeState(2, -3, {}), kResultOk, defaults},
         {"empty stream", {}, kResultFalse, defaults},
         {"ends inside the version", {2, 0}, kResultFalse, defaults},
         {"ends before the count", truncated(makeState(2, 10, other), 6), kResultFalse, defaults},
-        {"ends inside the third value", truncated(makeState(2, 10, other), 8 + 8 * 2 + 5), kResultFalse,
+        {"ends inside the third value",
+         truncated(makeState(2, 10, other), 8 + 8 * 2 + 5),
+         kResultFalse,
          {100, 50, 10000, 9.7, 40, 60, 9, 1, 0, 0}},
         {"not-a-number keeps the value", makeState(2, 10, with(other, 3, nan)), kResultOk,
          with(other, 3, 9.7)},
@@ -102,7 +108,8 @@ TEST(ProcessorState, SaveThenLoadReproducesEveryValue) {
         auto b = makeProcessor(0);
         ASSERT_EQ(b->loadState(a->saveState()), kResultOk);
         const auto restored = stateValues(b->saveState());
-        for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(restored[i], values[i], 1e-9 * (1 + std::fabs(values[i])));
+        for (size_t i = 0; i < 10; ++i)
+            EXPECT_NEAR(restored[i], values[i], 1e-9 * (1 + std::fabs(values[i])));
         EXPECT_EQ(restored[6], values[6]);
         EXPECT_EQ(restored[7], values[7]);
     }

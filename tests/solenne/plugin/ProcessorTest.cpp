@@ -113,16 +113,13 @@ TEST(Processor, TailCoversPreDelayThePathThroughTheRoomAndTwiceTheReverbTime) {
         double rate;
     };
     const Case cases[] = {
-        {"48 kHz", 48000, 48000},
-        {"rate 0 stands for 44100", 0, 44100},
-        {"negative rate", -96000, 44100},
-        {"not a number", std::nan(""), 44100},
-        {"infinite", INFINITY, 44100},
-        {"denormal", 5e-324, 44100},
-        {"absurdly high", 1e12, 44100},
-        {"192 kHz", 192000, 192000},
+        {"48 kHz", 48000, 48000},         {"rate 0 stands for 44100", 0, 44100},
+        {"negative rate", -96000, 44100}, {"not a number", std::nan(""), 44100},
+        {"infinite", INFINITY, 44100},    {"denormal", 5e-324, 44100},
+        {"absurdly high", 1e12, 44100},   {"192 kHz", 192000, 192000},
     };
-    EXPECT_EQ(p->processor()->getTailSamples(), expectedTail(44100, 0.025, 9.7, largest)) << "before any set-up";
+    EXPECT_EQ(p->processor()->getTailSamples(), expectedTail(44100, 0.025, 9.7, largest))
+        << "before any set-up";
     for (const Case& c : cases) {
         ASSERT_EQ(p->setup(c.setUpRate, 512), kResultOk) << c.what;
         EXPECT_EQ(p->processor()->getTailSamples(), expectedTail(c.rate, 0.025, 9.7, largest)) << c.what;
@@ -195,10 +192,8 @@ TEST(Processor, CallsWithoutAudioApplyParametersAndLeaveBuffersUntouched) {
         bool nullChannels;
     };
     const Case cases[] = {
-        {"before the first set-up", false, 64, 1, false},
-        {"parameter-only call", true, 0, 1, false},
-        {"negative sample count", true, -5, 1, false},
-        {"no buses", true, 64, 0, false},
+        {"before the first set-up", false, 64, 1, false},     {"parameter-only call", true, 0, 1, false},
+        {"negative sample count", true, -5, 1, false},        {"no buses", true, 64, 0, false},
         {"buses without channel buffers", true, 64, 1, true},
     };
     for (const Case& c : cases) {

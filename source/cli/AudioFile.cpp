@@ -109,9 +109,10 @@ bool writeAudio(const std::string& path, const Audio& audio, std::string& error)
             bool ok = true;
             for (size_t start = 0; start < frames && ok; start += 4096) {
                 const size_t n = std::min<size_t>(4096, frames - start);
-                for (size_t i = 0; i < n; ++i)
+                for (size_t i = 0; i < n; ++i) {
                     for (size_t c = 0; c < channels; ++c)
                         chunk[i * channels + c] = audio.channels[c][start + i];
+                }
                 ok = sf_writef_float(file, chunk.data(), static_cast<sf_count_t>(n)) ==
                      static_cast<sf_count_t>(n);
             }

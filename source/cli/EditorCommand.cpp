@@ -27,9 +27,10 @@ void runEditor(const EditorOptions& options) {
     IPtr<IPlugView> view = owned(session->controller().controller()->createView("editor"));
     if (!view) fail("the plug-in offers no editor");
     auto window = vsthost::HostWindow::open(view.get(), error);
-    if (!window)
+    if (!window) {
         fail("cannot show the editor: " + error +
              " (an X display is needed: set DISPLAY, or run under xvfb-run for --snapshot)");
+    }
 
     if (options.snapshot.empty()) {
         std::printf("Solenne editor: %s. Close the window to quit.\n", session->description().c_str());

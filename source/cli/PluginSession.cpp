@@ -281,10 +281,11 @@ Audio PluginSession::render(const Audio& input, int64_t extraFrames, const Progr
             for (int i = 0; i < n; ++i) {
                 const int64_t at = start + i;
                 const float x = at < inFrames ? source[static_cast<size_t>(at)] : 0.0f;
-                if (useDouble_)
+                if (useDouble_) {
                     buffers.input64(c)[i] = x;
-                else
+                } else {
                     buffers.input32(c)[i] = x;
+                }
             }
         }
         host_.idle();

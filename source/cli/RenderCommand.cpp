@@ -40,10 +40,11 @@ void runRender(const RenderOptions& options) {
     const Audio output =
         session->render(input, extra, [&bar](int64_t done, int64_t total) { bar.update(done, total); });
     if (!writeAudio(options.output, output, error)) fail(error);
-    if (!options.quiet)
+    if (!options.quiet) {
         std::printf("%s: %s, %.2f s (%.2f s tail) at %.0f Hz -> %s\n", options.input.c_str(),
                     session->description().c_str(), static_cast<double>(output.frames()) / input.sampleRate,
                     static_cast<double>(extra) / input.sampleRate, input.sampleRate, options.output.c_str());
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ void addSessionOptions(CLI::App& command, SessionOptions& options) {
 
 }  // namespace solenne_cli
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     CLI::App app{"Solenne reverb: render audio and inspect the plug-in without a DAW.", "solenne"};
     app.require_subcommand(1);
     solenne_cli::addInfoCommand(app);
@@ -48,4 +48,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+} catch (const std::exception& e) {
+    // Setting up the commands ran out of memory, or the like.
+    std::fprintf(stderr, "solenne: %s\n", e.what());
+    return 1;
 }

@@ -212,10 +212,11 @@ tresult QrEditController::loadState(IBStream* state, bool adoptProgram) {
         const int32_t n = presetCount();
         if (hasProgramList && n > 0) {
             double x = 0.0;
-            if (p < 0 || p >= n)
+            if (p < 0 || p >= n) {
                 p = -1;
-            else if (n >= 2)
+            } else if (n >= 2) {
                 x = static_cast<double>(p) / (n - 1);
+            }
             EditControllerEx1::setParamNormalized(kFactoryProgramListId, x);
         }
         currentProgram = p;

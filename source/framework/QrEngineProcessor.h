@@ -62,10 +62,11 @@ public:
         Steinberg::Vst::AudioBusBuffers& out = data.outputs[0];
         out.silenceFlags = 0;
         if (data.numSamples <= 0) return Steinberg::kResultOk;
-        if (data.symbolicSampleSize == Steinberg::Vst::kSample32)
+        if (data.symbolicSampleSize == Steinberg::Vst::kSample32) {
             process32(in, out, data.numSamples);
-        else
+        } else {
             process64(in, out, data.numSamples);
+        }
         return Steinberg::kResultOk;
     }
 

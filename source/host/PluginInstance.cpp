@@ -119,9 +119,10 @@ std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& mod
 std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& module,
                                                                IComponentHandler* handler,
                                                                std::string& error) {
-    for (const ClassRecord& record : module.classes())
+    for (const ClassRecord& record : module.classes()) {
         if (record.category == kVstComponentControllerClass)
             return create(module, record.cid, handler, error);
+    }
     error = "the module has no controller class";
     return nullptr;
 }

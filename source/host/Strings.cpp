@@ -93,16 +93,17 @@ bool uidFromString(const std::string& text, Steinberg::TUID out) {
     for (int i = 0; i < 16; ++i) {
         unsigned value = 0;
         for (int k = 0; k < 2; ++k) {
-            const char c = text[static_cast<size_t>(2 * i + k)];
+            const char c = text[2 * static_cast<size_t>(i) + static_cast<size_t>(k)];
             unsigned digit;
-            if (c >= '0' && c <= '9')
+            if (c >= '0' && c <= '9') {
                 digit = static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
+            } else if (c >= 'a' && c <= 'f') {
                 digit = static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
+            } else if (c >= 'A' && c <= 'F') {
                 digit = static_cast<unsigned>(c - 'A' + 10);
-            else
+            } else {
                 return false;
+            }
             value = value * 16 + digit;
         }
         out[i] = static_cast<char>(value);

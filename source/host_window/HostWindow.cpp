@@ -32,9 +32,10 @@ bool WindowImage::writePNG(const std::string& path) const {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         std::memcpy(data + y * stride, &pixels[static_cast<size_t>(y) * width],
                     static_cast<size_t>(width) * 4);
+    }
     cairo_surface_mark_dirty(s);
     const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
@@ -358,12 +359,13 @@ WindowImage HostWindow::capture() {
         image.pixels.resize(static_cast<size_t>(width_) * height_);
         const uint8_t* data = xcb_get_image_data(reply);
         const int stride = length / height_;
-        for (int y = 0; y < height_; ++y)
+        for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
                 uint32_t p;
                 std::memcpy(&p, data + y * stride + x * 4, 4);
                 image.pixels[static_cast<size_t>(y) * width_ + x] = p & 0xffffff;
             }
+        }
     }
     std::free(reply);
     return image;

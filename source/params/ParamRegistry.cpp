@@ -97,10 +97,11 @@ std::string ParamRegistry::formatValue(uint32_t id, double normalized) const {
     switch (row->kind) {
         case kStepped: {
             const auto index = static_cast<int32_t>(plain + 0.5);
-            if (row->listStrings && index >= 0 && index < row->listCount)
+            if (row->listStrings && index >= 0 && index < row->listCount) {
                 std::snprintf(text, sizeof text, "%s", row->listStrings[index]);
-            else
+            } else {
                 std::snprintf(text, sizeof text, "%.0f", plain);
+            }
             break;
         }
         case kToggle:

@@ -38,10 +38,11 @@ bool CVSTGUITimer::setFireTime(uint32_t newFireTime) {
 void CVSTGUITimer::fire() {
     // The target may give up the last reference to this timer while it runs.
     remember();
-    if (target)
+    if (target) {
         target->notify(this, kMsgTimer);
-    else if (callback)
+    } else if (callback) {
         callback(this);
+    }
     forget();
 }
 

@@ -8,18 +8,20 @@ CControl::CControl(const CRect& size, IControlListener* listener, int32_t tag, C
     : CView(size), listener(listener), tag(tag), background(background) {}
 
 void CControl::setValue(float val) {
-    if (val < getMin())
+    if (val < getMin()) {
         val = getMin();
-    else if (val > getMax())
+    } else if (val > getMax()) {
         val = getMax();
+    }
     value = val;
 }
 
 void CControl::setValueNormalized(float val) {
-    if (val > 1.f)
+    if (val > 1.f) {
         val = 1.f;
-    else if (val < 0.f)
+    } else if (val < 0.f) {
         val = 0.f;
+    }
     setValue(getRange() * val + getMin());
 }
 
@@ -48,10 +50,11 @@ void CControl::valueChanged() {
 }
 
 void CControl::bounceValue() {
-    if (value > getMax())
+    if (value > getMax()) {
         value = getMax();
-    else if (value < getMin())
+    } else if (value < getMin()) {
         value = getMin();
+    }
 }
 
 bool CControl::checkDefaultValue(CButtonState button) {

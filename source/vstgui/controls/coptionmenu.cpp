@@ -31,10 +31,11 @@ COptionMenu::~COptionMenu() {
 
 CMenuItem* COptionMenu::addEntry(const UTF8String& title, int32_t index, int32_t itemFlags) {
     auto item = owned(new CMenuItem(title, itemFlags));
-    if (index < 0 || index > getNbEntries())
+    if (index < 0 || index > getNbEntries()) {
         items.push_back(item);
-    else
+    } else {
         items.insert(items.begin() + index, item);
+    }
     return item.get();
 }
 

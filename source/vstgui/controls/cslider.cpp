@@ -35,15 +35,17 @@ void CSlider::draw(CDrawContext* context) {
             }
             bar.normalize();
         } else if (horizontal()) {
-            if (style & kRight)
+            if (style & kRight) {
                 bar.left = bar.right - bar.getWidth() * v;
-            else
+            } else {
                 bar.right = bar.left + bar.getWidth() * v;
+            }
         } else {
-            if (style & kTop)
+            if (style & kTop) {
                 bar.bottom = bar.top + bar.getHeight() * v;
-            else
+            } else {
                 bar.top = bar.bottom - bar.getHeight() * v;
+            }
         }
         if (bar.getWidth() >= 0.5 && bar.getHeight() >= 0.5) {
             context->setDrawMode(kAliasing);

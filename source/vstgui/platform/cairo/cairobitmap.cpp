@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <new>
 
 namespace VSTGUI {
 
@@ -40,7 +41,12 @@ PlatformBitmapPtr CairoBitmap::createFromPNG(const void* data, uint32_t size) no
         cairo_surface_destroy(s);
         return nullptr;
     }
-    return owned<IPlatformBitmap>(new CairoBitmap(s));
+    auto* bitmap = new (std::nothrow) CairoBitmap(s);
+    if (!bitmap) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return owned<IPlatformBitmap>(bitmap);
 }
 
 CPoint CairoBitmap::getSize() const {

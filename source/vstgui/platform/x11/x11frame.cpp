@@ -24,9 +24,10 @@ std::vector<Frame*>& openFrames() {
 }
 
 xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id) {
-    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
             if (v.data->visual_id == id) return v.data;
+    }
     return nullptr;
 }
 
@@ -289,10 +290,11 @@ void Frame::handleEvent(xcb_generic_event_t* event) {
     switch (event->response_type & 0x7f) {
         case XCB_EXPOSE: {
             auto* e = reinterpret_cast<xcb_expose_event_t*>(event);
-            if (popup && e->window == popup->windowId())
+            if (popup && e->window == popup->windowId()) {
                 popup->expose(e->x, e->y, e->width, e->height);
-            else if (e->window == view.window)
+            } else if (e->window == view.window) {
                 view.expose(e->x, e->y, e->width, e->height);
+            }
             break;
         }
         case XCB_BUTTON_PRESS: {

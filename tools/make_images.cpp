@@ -93,7 +93,7 @@ private:
 /// The vendor's name in white capitals on the logo's field. The lettering is
 /// scaled so that its ink (not its advance box) is kLogoInkWidth by
 /// kLogoInkHeight pixels, and that ink box is centred, its edges on whole pixels.
-bool paintLettering(Canvas& canvas) {
+bool paintLettering(Canvas& canvas, int scale) {
     cairo_t* cr = cairo_create(canvas.get());
     cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     // No hinting: the outlines scale linearly, so one measurement fits the size.
@@ -115,13 +115,14 @@ bool paintLettering(Canvas& canvas) {
         return false;
     }
 
-    cairo_matrix_init_scale(&m, kProbe * kLogoInkWidth / probe.width, kProbe * kLogoInkHeight / probe.height);
+    const int inkWidth = kLogoInkWidth * scale, inkHeight = kLogoInkHeight * scale;
+    cairo_matrix_init_scale(&m, kProbe * inkWidth / probe.width, kProbe * inkHeight / probe.height);
     cairo_set_font_matrix(cr, &m);
     cairo_text_extents_t ink;
     cairo_text_extents(cr, kLogoText, &ink);
 
-    const int left = (canvas.width() - kLogoInkWidth) / 2;
-    const int top = (canvas.height() - kLogoInkHeight) / 2;
+    const int left = (canvas.width() - inkWidth) / 2;
+    const int top = (canvas.height() - inkHeight) / 2;
     cairo_set_source_rgb(cr, kLetteringWhite.r / 255.0, kLetteringWhite.g / 255.0, kLetteringWhite.b / 255.0);
     cairo_move_to(cr, left - ink.x_bearing, top - ink.y_bearing);
     cairo_show_text(cr, kLogoText);
@@ -132,13 +133,16 @@ bool paintLettering(Canvas& canvas) {
     return ok;
 }
 
-bool paint(const Picture& picture, Canvas& canvas) {
+/// The picture at `scale` times its size: each of its pixels becomes a
+/// square of scale x scale pixels, and the lettering is drawn at that size.
+bool paint(const Picture& picture, Canvas& canvas, int scale) {
     canvas.fillAll(picture.background);
     for (int k = 0; k < picture.fillCount; ++k) {
         const Fill& f = picture.fills[k];
-        canvas.fill(f.left, f.top, f.right, f.bottom, f.colour);
+        canvas.fill(f.left * scale, f.top * scale, (f.right + 1) * scale - 1, (f.bottom + 1) * scale - 1,
+                    f.colour);
     }
-    return !picture.lettering || paintLettering(canvas);
+    return !picture.lettering || paintLettering(canvas, scale);
 }
 
 }  // namespace
@@ -151,13 +155,16 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
     if (!dir.empty() && dir.back() != '/') dir += '/';
 
+    // Each picture at its size, and at twice its size for high-resolution screens.
     for (const Picture& p : kPictures) {
-        Canvas canvas(p.width, p.height);
-        const std::string path = dir + p.file + ".png";
-        std::printf("%s (%d x %d)\n", path.c_str(), p.width, p.height);
-        if (!paint(p, canvas) || !canvas.writePNG(path)) {
-            std::fprintf(stderr, "cannot make %s\n", path.c_str());
-            return 1;
+        for (int scale : {1, 2}) {
+            Canvas canvas(p.width * scale, p.height * scale);
+            const std::string path = dir + p.file + (scale == 1 ? "" : "_2x") + ".png";
+            std::printf("%s (%d x %d)\n", path.c_str(), canvas.width(), canvas.height());
+            if (!paint(p, canvas, scale) || !canvas.writePNG(path)) {
+                std::fprintf(stderr, "cannot make %s\n", path.c_str());
+                return 1;
+            }
         }
     }
     return 0;

@@ -18,6 +18,7 @@ namespace {
 struct EditorOptions {
     SessionOptions session;
     std::string snapshot;
+    double scale = 0;  ///< 0: the display's own
 };
 
 void runEditor(const EditorOptions& options) {
@@ -26,7 +27,7 @@ void runEditor(const EditorOptions& options) {
     if (!session) fail(error);
     IPtr<IPlugView> view = owned(session->controller().controller()->createView("editor"));
     if (!view) fail("the plug-in offers no editor");
-    auto window = vsthost::HostWindow::open(view.get(), error);
+    auto window = vsthost::HostWindow::open(view.get(), error, options.scale);
     if (!window) {
         fail("cannot show the editor: " + error +
              " (an X display is needed: set DISPLAY, or run under xvfb-run for --snapshot)");
@@ -61,6 +62,11 @@ void addEditorCommand(CLI::App& app) {
     cmd->add_option("--snapshot", options->snapshot,
                     "Write a PNG picture of the editor instead of showing it")
         ->option_text("OUT.png");
+    cmd->add_option(
+           "--scale", options->scale,
+           "Display scale, 1 to 4, as a host on a high-resolution screen gives it (default: the display's)")
+        ->option_text("FACTOR")
+        ->check(CLI::Range(1.0, 4.0));
     addSessionOptions(*cmd, options->session);
     cmd->callback([options]() { runEditor(*options); });
 }

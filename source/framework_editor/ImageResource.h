@@ -24,4 +24,9 @@ struct ImageResource {
 /// decodes afresh; the caller owns the one reference to the bitmap.
 VSTGUI::SharedPointer<VSTGUI::CBitmap> findImage(const ImageResource* table, const char* name);
 
+/// Gives `bitmap` the version of image `name` made at twice the size, from
+/// `table2x` (a table of such versions under the same names), for
+/// high-resolution screens. False, and the bitmap as it was, when there is none.
+bool addDoubleSizeImage(VSTGUI::CBitmap* bitmap, const ImageResource* table2x, const char* name);
+
 }  // namespace quorelle

@@ -17,16 +17,10 @@ QrEditor::~QrEditor() = default;
 
 void QrEditor::getEditorSize(CRect& rect) { rect = CRect(0, 0, 400, 300); }
 
-Steinberg::tresult PLUGIN_API QrEditor::getSize(Steinberg::ViewRect* size) {
-    if (!size) return Steinberg::kInvalidArgument;
-    if (getRect().getWidth() <= 0 || getRect().getHeight() <= 0) {
-        CRect r;
-        getEditorSize(r);
-        // The frame's window takes the same whole pixels when it opens.
-        setRect(Steinberg::ViewRect(0, 0, static_cast<Steinberg::int32>(std::floor(r.getWidth())),
-                                    static_cast<Steinberg::int32>(std::floor(r.getHeight()))));
-    }
-    return VSTGUIEditor::getSize(size);
+bool QrEditor::getFrameSize(CRect& size) {
+    if (frame) return VSTGUIEditor::getFrameSize(size);
+    getEditorSize(size);
+    return true;
 }
 
 bool PLUGIN_API QrEditor::open(void* parent, const PlatformType& platformType) {

@@ -39,9 +39,9 @@ public:
     /// The frame's rectangle in pixels.
     virtual void getEditorSize(VSTGUI::CRect& rect);
 
-    /// The editor's whole-pixel size, also before it is attached: hosts make
-    /// their window that size first.
-    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    /// The frame's size, known before the frame opens: hosts ask the view's
+    /// size first and make their window that size.
+    bool getFrameSize(VSTGUI::CRect& size) override;
 
     /// Copies the controller's values into the bound controls and value labels
     /// that differ from them; sends nothing to the host.

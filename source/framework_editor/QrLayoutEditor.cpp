@@ -34,6 +34,8 @@ Slider* QrLayoutEditor::addBoundSlider(CViewContainer* container, Slider* slider
 
 const ImageResource* QrLayoutEditor::getImageTable() { return nullptr; }
 
+const ImageResource* QrLayoutEditor::getImageTable2x() { return nullptr; }
+
 void QrLayoutEditor::getEditorSize(CRect& rect) {
     EditorLayout layout;
     getLayout(layout);
@@ -131,6 +133,7 @@ void QrLayoutEditor::makeImageView(CViewContainer* container, const ImageResourc
                                    const std::string& name, const CRect& rect) {
     SharedPointer<CBitmap> bitmap = findImage(table, name.c_str());
     if (!bitmap) return;
+    addDoubleSizeImage(bitmap.get(), getImageTable2x(), name.c_str());
     container->addView(new QrImageView(rect, std::move(bitmap)));
 }
 

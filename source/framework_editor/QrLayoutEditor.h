@@ -24,6 +24,9 @@ public:
     virtual void getLayout(EditorLayout& layout) = 0;
     /// The embedded images; none in the base.
     virtual const ImageResource* getImageTable();
+    /// The same images made at twice the size, under the same names, for
+    /// high-resolution screens; none in the base.
+    virtual const ImageResource* getImageTable2x();
 
     // View factories: each adds its view to `container` (rect in pixels) and returns it.
     VSTGUI::CTextLabel* makeLabel(VSTGUI::CViewContainer* container, const VSTGUI::CRect& rect,

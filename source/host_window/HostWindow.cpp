@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
 using namespace Steinberg;
 
 namespace vsthost {
@@ -42,10 +44,25 @@ bool WindowImage::writePNG(const std::string& path) const {
     return ok;
 }
 
-std::unique_ptr<HostWindow> HostWindow::open(IPlugView* view, std::string& error) {
+std::unique_ptr<HostWindow> HostWindow::open(IPlugView* view, std::string& error, double scale) {
     if (!view) {
         error = "no view";
         return nullptr;
+    }
+    if (scale > 0) {
+        IPlugViewContentScaleSupport* scaling = nullptr;
+        if (view->queryInterface(IPlugViewContentScaleSupport_iid, reinterpret_cast<void**>(&scaling)) !=
+                kResultTrue ||
+            !scaling) {
+            error = "the view does not support content scaling";
+            return nullptr;
+        }
+        const tresult result = scaling->setContentScaleFactor(static_cast<float>(scale));
+        scaling->release();
+        if (result != kResultTrue) {
+            error = "the view refused the scale factor";
+            return nullptr;
+        }
     }
     ViewRect size;
     if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {

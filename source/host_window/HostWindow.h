@@ -37,7 +37,10 @@ public:
     /// attaches the view as an X11 embedded window, checks that the view's
     /// window is an XEmbed client (its _XEMBED_INFO property) and tells it
     /// that it is embedded. Null with `error` set when any step fails.
-    static std::unique_ptr<HostWindow> open(Steinberg::IPlugView* view, std::string& error);
+    /// A `scale` other than 0 is first given to the view as the host's content
+    /// scale factor (IPlugViewContentScaleSupport), as hosts on
+    /// high-resolution screens do.
+    static std::unique_ptr<HostWindow> open(Steinberg::IPlugView* view, std::string& error, double scale = 0);
     /// Opens an empty window of `width` × `height` on $DISPLAY; null with
     /// `error` set when there is no display or it lacks the XTest extension.
     static std::unique_ptr<HostWindow> create(std::string& error, int width = 400, int height = 300);

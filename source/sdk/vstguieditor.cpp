@@ -1,5 +1,7 @@
 #include "sdk/vstguieditor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -108,6 +110,49 @@ VSTGUI::CMessageResult VSTGUIEditor::notify(VSTGUI::CBaseObject*, VSTGUI::IdStri
     return VSTGUI::kMessageUnknown;
 }
 
+tresult PLUGIN_API VSTGUIEditor::queryInterface(const TUID iid, void** obj) {
+    QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
+    return EditorView::queryInterface(iid, obj);
+}
+
+double VSTGUIEditor::getContentScale() {
+    if (hostScale > 0) return hostScale;
+    if (displayScale <= 0)
+        displayScale = std::clamp(VSTGUI::getPlatformFactory().getDisplayScale(), 1.0, 4.0);
+    return displayScale;
+}
+
+bool VSTGUIEditor::getFrameSize(VSTGUI::CRect& size) {
+    if (!frame) return false;
+    size = frame->getViewSize();
+    return true;
+}
+
+ViewRect VSTGUIEditor::scaledRect(const VSTGUI::CRect& frameSize) {
+    const double scale = getContentScale();
+    return ViewRect(0, 0, static_cast<int32>(std::floor(frameSize.getWidth() * scale)),
+                    static_cast<int32>(std::floor(frameSize.getHeight() * scale)));
+}
+
+tresult PLUGIN_API VSTGUIEditor::getSize(ViewRect* size) {
+    if (!size) return kInvalidArgument;
+    VSTGUI::CRect frameSize;
+    if (getFrameSize(frameSize)) setRect(scaledRect(frameSize));
+    return EditorView::getSize(size);
+}
+
+tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor) {
+    if (!(factor > 0)) return kInvalidArgument;
+    hostScale = std::clamp(static_cast<double>(factor), 1.0, 4.0);
+    if (frame && frame->getPlatformFrame()) {
+        frame->getPlatformFrame()->setScaleFactor(hostScale);
+        ViewRect vr = scaledRect(frame->getViewSize());
+        setRect(vr);
+        if (plugFrame) plugFrame->resizeView(this, &vr);
+    }
+    return kResultTrue;
+}
+
 tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type) {
     return type && FIDStringsEqual(type, kPlatformTypeX11EmbedWindowID) ? kResultTrue : kResultFalse;
 }
@@ -128,7 +173,8 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
         runLoopInstalled = false;
         return kResultFalse;
     }
-    ViewRect vr(0, 0, static_cast<int32>(frame->getWidth()), static_cast<int32>(frame->getHeight()));
+    if (frame->getPlatformFrame()) frame->getPlatformFrame()->setScaleFactor(getContentScale());
+    ViewRect vr = scaledRect(frame->getViewSize());
     setRect(vr);
     if (plugFrame) plugFrame->resizeView(this, &vr);
     if (timer) timer->start();

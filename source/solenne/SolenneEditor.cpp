@@ -36,6 +36,8 @@ SolenneEditor::~SolenneEditor() = default;
 
 const ImageResource* SolenneEditor::getImageTable() { return kSolenneImages; }
 
+const ImageResource* SolenneEditor::getImageTable2x() { return kSolenneImages2x; }
+
 void SolenneEditor::getLayout(EditorLayout& layout) {
     layout.width = 338;
     layout.height = 298;

@@ -24,6 +24,7 @@ public:
 
     void getLayout(EditorLayout& layout) override;
     const ImageResource* getImageTable() override;
+    const ImageResource* getImageTable2x() override;
     void createViews(VSTGUI::CViewContainer* frame) override;
     void valueChanged(VSTGUI::CControl* control) override;
 

@@ -10,6 +10,9 @@ namespace solenne {
 /// The seven rows of SolenneImageSet.h's kPictures, in that order, each under
 /// its name ("solenne_101", the logo, first); then the end row.
 extern const quorelle::ImageResource kSolenneImages[];
+/// The same seven pictures made at twice the size, under the same names, for
+/// high-resolution screens; then the end row.
+extern const quorelle::ImageResource kSolenneImages2x[];
 
 }  // namespace solenne
 }  // namespace quorelle

@@ -56,10 +56,31 @@ void CDrawContext::applyClip() {
     // platforms are: a view never bleeds half a pixel into its neighbour.
     CRect c = state.clip;
     c.bound(surfaceRect);
-    c = CRect(std::round(c.left), std::round(c.top), std::round(c.right), std::round(c.bottom));
+    c = pixelAligned(c);
     cairo_rectangle(cr, c.left, c.top, c.getWidth(), c.getHeight());
     cairo_clip(cr);
     cairo_translate(cr, state.offset.x, state.offset.y);
+}
+
+CPoint CDrawContext::pixelAligned(const CPoint& p) const {
+    double x = p.x, y = p.y;
+    cairo_user_to_device(cr, &x, &y);
+    x = std::round(x);
+    y = std::round(y);
+    cairo_device_to_user(cr, &x, &y);
+    return {x, y};
+}
+
+CRect CDrawContext::pixelAligned(const CRect& r) const {
+    const CPoint topLeft = pixelAligned(CPoint(r.left, r.top));
+    const CPoint bottomRight = pixelAligned(CPoint(r.right, r.bottom));
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+CCoord CDrawContext::devicePixelsPerUnit() const {
+    double dx = 1.0, dy = 0.0;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    return std::hypot(dx, dy);
 }
 
 void CDrawContext::setClipRect(const CRect& rect) {
@@ -93,13 +114,16 @@ void CDrawContext::applyAntialias() {
 
 void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
     applyAntialias();
+    // Edges on whole pixels: fills end at a pixel's edge, and a stroke of a
+    // whole number of pixels covers whole pixels, not two half-lit rows.
+    const CRect aligned = pixelAligned(rect);
     if (style == kDrawFilled || style == kDrawFilledAndStroked) {
         setSourceColor(state.fillColor);
-        cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+        cairo_rectangle(cr, aligned.left, aligned.top, aligned.getWidth(), aligned.getHeight());
         cairo_fill(cr);
     }
     if (style == kDrawStroked || style == kDrawFilledAndStroked) {
-        CRect r = rect;
+        CRect r = aligned;
         const CCoord half = state.lineWidth / 2;
         r.inset(half, half);
         if (r.getWidth() < 0 || r.getHeight() < 0) return;
@@ -113,14 +137,21 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
 
 void CDrawContext::drawLine(const CPoint& start, const CPoint& end) {
     applyAntialias();
-    CCoord shift = 0;
+    // The ends go to whole pixels; a line an odd number of device pixels wide
+    // then runs along pixel centres, so that a one-pixel line lights one row
+    // or column of pixels fully instead of two by half.
     const CCoord w = state.lineWidth;
-    if (w == std::floor(w) && static_cast<int64_t>(w) % 2 == 1) shift = 0.5;
+    const CCoord devicePixels = w * devicePixelsPerUnit();
+    const bool odd = std::fabs(devicePixels - std::round(devicePixels)) < 1e-6 &&
+                     static_cast<int64_t>(std::round(devicePixels)) % 2 == 1;
+    const CCoord shift = odd ? 0.5 / devicePixelsPerUnit() : 0.0;
+    const CPoint a = pixelAligned(start);
+    const CPoint b = pixelAligned(end);
     setSourceColor(state.frameColor);
     cairo_set_line_width(cr, w);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_move_to(cr, start.x + shift, start.y + shift);
-    cairo_line_to(cr, end.x + shift, end.y + shift);
+    cairo_move_to(cr, a.x + shift, a.y + shift);
+    cairo_line_to(cr, b.x + shift, b.y + shift);
     cairo_stroke(cr);
 }
 
@@ -199,16 +230,20 @@ CCoord CDrawContext::getFontCapHeight() {
 
 void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& rect, const CPoint& offset, float alpha) {
     if (!bitmap) return;
-    auto* platform = dynamic_cast<CairoBitmap*>(bitmap->getPlatformBitmap());
+    double bitmapScale = 1.0;
+    auto* platform =
+        dynamic_cast<CairoBitmap*>(bitmap->getBestRepresentation(devicePixelsPerUnit(), bitmapScale));
     if (!platform || !platform->getSurface()) return;
     cairo_save(cr);
-    // Whole-pixel placement and cropping keep the image sharp: it is never resampled.
-    const double l = std::round(rect.left), t = std::round(rect.top);
-    cairo_rectangle(cr, l, t, std::round(rect.right) - l, std::round(rect.bottom) - t);
+    // Whole-pixel placement and cropping keep the image sharp: drawn at its
+    // own scale, a picture is never resampled.
+    const CRect area = pixelAligned(rect);
+    cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
     cairo_clip(cr);
-    const double x = std::round(rect.left - offset.x);
-    const double y = std::round(rect.top - offset.y);
-    cairo_set_source_surface(cr, platform->getSurface(), x, y);
+    const CPoint origin = pixelAligned(CPoint(rect.left - offset.x, rect.top - offset.y));
+    cairo_translate(cr, origin.x, origin.y);
+    cairo_scale(cr, 1.0 / bitmapScale, 1.0 / bitmapScale);
+    cairo_set_source_surface(cr, platform->getSurface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);

@@ -52,11 +52,20 @@ public:
     void setFont(CFontRef font, CCoord size = 0, int32_t style = -1);
     CFontRef getFont() const { return state.font; }
 
-    /// A stroke lies inside the rectangle: its outer edge runs along the edges.
+    /// The rectangle with its edges moved to the nearest whole device pixels
+    /// (filled and stroked rectangles are drawn so). A stroke lies inside the
+    /// rectangle: its outer edge runs along the edges.
     void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked);
-    /// A line in the frame colour; odd whole-pixel widths are centred on pixel
-    /// centres so that lines at whole coordinates stay sharp.
+    /// A line in the frame colour. Its ends go to whole device pixels, and a
+    /// line an odd number of device pixels wide runs along pixel centres, so
+    /// one-pixel lines are one crisp row or column wherever they were asked for.
     void drawLine(const CPoint& start, const CPoint& end);
+    /// A point or rectangle of the current coordinates moved to the nearest
+    /// whole device pixels.
+    CPoint pixelAligned(const CPoint& p) const;
+    CRect pixelAligned(const CRect& r) const;
+    /// Device pixels per unit of the current coordinates (the display scale).
+    CCoord devicePixelsPerUnit() const;
     /// Text in the font colour, centred vertically in `rect`, aligned
     /// horizontally, clipped to `rect`.
     void drawString(const UTF8String& string, const CRect& rect, CHoriTxtAlign hAlign = kCenterText,

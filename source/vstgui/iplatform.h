@@ -79,6 +79,10 @@ public:
     /// when there is no room below. Null when no pop-up could be opened.
     virtual std::unique_ptr<IPlatformPopup> openPopup(const CRect& anchor, const CPoint& size,
                                                       IPlatformPopupCallback* callback) = 0;
+    /// Device pixels per frame pixel (1 to 4): the window's size follows,
+    /// views keep drawing and receiving events in frame pixels.
+    virtual void setScaleFactor(double factor) = 0;
+    virtual double getScaleFactor() const = 0;
 };
 
 /// A decoded image.
@@ -114,6 +118,9 @@ public:
     virtual std::unique_ptr<IPlatformTimer> createTimer(IPlatformTimerCallback* callback) const = 0;
     /// Decodes a PNG file held in memory; null when the bytes are not a PNG.
     virtual PlatformBitmapPtr createBitmapFromMemory(const void* ptr, uint32_t memSize) const noexcept = 0;
+    /// The display's scale, device pixels per frame pixel, as the user set it
+    /// for the desktop (1 when the platform says nothing).
+    virtual double getDisplayScale() const = 0;
 };
 
 /// The platform of this build.

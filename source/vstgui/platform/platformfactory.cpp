@@ -31,6 +31,8 @@ public:
     PlatformBitmapPtr createBitmapFromMemory(const void* ptr, uint32_t memSize) const noexcept override {
         return CairoBitmap::createFromPNG(ptr, memSize);
     }
+
+    double getDisplayScale() const override { return X11::displayScaleFromResources(); }
 };
 
 }  // namespace

@@ -9,13 +9,36 @@
 namespace VSTGUI {
 namespace X11 {
 
-bool BufferedWindow::create(xcb_connection_t* conn, xcb_visualtype_t* visual, const CPoint& sz) {
-    size = sz;
+bool BufferedWindow::create(xcb_connection_t* conn, xcb_visualtype_t* visual, const CPoint& devicePixels,
+                            double unitScale) {
+    size = devicePixels;
+    scale = unitScale;
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     windowSurface = cairo_xcb_surface_create(conn, window, visual, w, h);
     dirty = cairo_region_create();
     shown = cairo_region_create();
+    return cairo_surface_status(backBuffer) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_status(windowSurface) == CAIRO_STATUS_SUCCESS;
+}
+
+bool BufferedWindow::resize(xcb_connection_t* conn, xcb_visualtype_t* visual, const CPoint& devicePixels,
+                            double unitScale) {
+    if (windowSurface) {
+        cairo_surface_finish(windowSurface);
+        cairo_surface_destroy(windowSurface);
+        windowSurface = nullptr;
+    }
+    if (backBuffer) cairo_surface_destroy(backBuffer);
+    size = devicePixels;
+    scale = unitScale;
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    windowSurface = cairo_xcb_surface_create(conn, window, visual, w, h);
+    cairo_region_subtract(dirty, dirty);
+    cairo_region_subtract(shown, shown);
+    const cairo_rectangle_int_t all{0, 0, w, h};
+    cairo_region_union_rectangle(dirty, &all);
     return cairo_surface_status(backBuffer) == CAIRO_STATUS_SUCCESS &&
            cairo_surface_status(windowSurface) == CAIRO_STATUS_SUCCESS;
 }
@@ -34,11 +57,11 @@ void BufferedWindow::destroy(xcb_connection_t* conn) {
 
 void BufferedWindow::invalidRect(const CRect& rect) {
     if (!dirty) return;
-    // Whole pixels that the rectangle touches, inside the window.
-    const int l = std::max(0, static_cast<int>(std::floor(rect.left)));
-    const int t = std::max(0, static_cast<int>(std::floor(rect.top)));
-    const int r = std::min(static_cast<int>(size.x), static_cast<int>(std::ceil(rect.right)));
-    const int b = std::min(static_cast<int>(size.y), static_cast<int>(std::ceil(rect.bottom)));
+    // Whole device pixels that the rectangle touches, inside the window.
+    const int l = std::max(0, static_cast<int>(std::floor(rect.left * scale)));
+    const int t = std::max(0, static_cast<int>(std::floor(rect.top * scale)));
+    const int r = std::min(static_cast<int>(size.x), static_cast<int>(std::ceil(rect.right * scale)));
+    const int b = std::min(static_cast<int>(size.y), static_cast<int>(std::ceil(rect.bottom * scale)));
     if (r <= l || b <= t) return;
     const cairo_rectangle_int_t area{l, t, r - l, b - t};
     cairo_region_union_rectangle(dirty, &area);
@@ -72,9 +95,11 @@ void BufferedWindow::drawDirty(const std::function<void(CDrawContext*, const CRe
     cairo_region_get_extents(region, &e);
     cairo_t* cr = cairo_create(backBuffer);
     clipToRegion(cr, region);
+    // Views draw in units; the device pixels come from the scale.
+    cairo_scale(cr, scale, scale);
     {
-        CDrawContext context(cr, CRect(0, 0, size.x, size.y));
-        draw(&context, CRect(e.x, e.y, e.x + e.width, e.y + e.height));
+        CDrawContext context(cr, CRect(0, 0, size.x / scale, size.y / scale));
+        draw(&context, CRect(e.x / scale, e.y / scale, (e.x + e.width) / scale, (e.y + e.height) / scale));
     }
     cairo_destroy(cr);
     cairo_region_union(shown, region);

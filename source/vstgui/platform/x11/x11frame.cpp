@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "vstgui/platform/x11/x11popup.h"
 
@@ -111,6 +112,39 @@ VirtualKey virtualKey(xcb_keysym_t sym) {
 
 }  // namespace
 
+double displayScaleFromResources() {
+    int screenNumber = 0;
+    xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
+    double scale = 1.0;
+    if (!xcb_connection_has_error(conn)) {
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+        for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+        if (it.data) {
+            // RESOURCE_MANAGER holds "name:\tvalue" lines, as xrdb loaded them.
+            auto reply =
+                xcb_get_property_reply(conn,
+                                       xcb_get_property(conn, 0, it.data->root, XCB_ATOM_RESOURCE_MANAGER,
+                                                        XCB_ATOM_STRING, 0, 1 << 16),
+                                       nullptr);
+            if (reply) {
+                const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
+                                            static_cast<size_t>(xcb_get_property_value_length(reply)));
+                std::free(reply);
+                const std::string key = "Xft.dpi:";
+                for (size_t at = resources.find(key); at != std::string::npos;
+                     at = resources.find(key, at + 1)) {
+                    if (at != 0 && resources[at - 1] != '\n') continue;
+                    const double dpi = std::strtod(resources.c_str() + at + key.size(), nullptr);
+                    if (dpi > 0.0) scale = dpi / 96.0;
+                    break;
+                }
+            }
+        }
+    }
+    xcb_disconnect(conn);
+    return std::clamp(scale, 1.0, 4.0);
+}
+
 std::unique_ptr<Frame> Frame::create(IPlatformFrameCallback* callback, const CRect& size, xcb_window_t parent,
                                      const SharedPointer<IRunLoop>& runLoop) {
     if (!runLoop || !parent) return nullptr;
@@ -151,6 +185,7 @@ std::unique_ptr<Frame> Frame::create(IPlatformFrameCallback* callback, const CRe
     f->xembedAtom = internAtom(f->conn, "_XEMBED");
     const uint32_t info[2] = {kXEmbedVersion, kXEmbedMapped};
     xcb_change_property(f->conn, XCB_PROP_MODE_REPLACE, f->view.window, infoAtom, infoAtom, 32, 2, info);
+    f->units = CPoint(size.getWidth(), size.getHeight());
     if (!f->view.create(f->conn, f->visual, pixels)) return nullptr;
     f->device = cairo_device_reference(cairo_surface_get_device(f->view.windowSurface));
     xcb_map_window(f->conn, f->view.window);
@@ -186,24 +221,40 @@ Frame::~Frame() {
 
 void Frame::invalidRect(const CRect& rect) { view.invalidRect(rect); }
 
+void Frame::setScaleFactor(double factor) {
+    if (!(factor >= 1.0)) factor = 1.0;
+    if (factor > 4.0) factor = 4.0;
+    if (factor == scale) return;
+    scale = factor;
+    // The window's whole device pixels: the frame's size times the scale.
+    const CPoint pixels(std::max(1.0, std::floor(units.x * scale)),
+                        std::max(1.0, std::floor(units.y * scale)));
+    const uint32_t values[] = {static_cast<uint32_t>(pixels.x), static_cast<uint32_t>(pixels.y)};
+    xcb_configure_window(conn, view.window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    view.resize(conn, visual, pixels, scale);
+    xcb_flush(conn);
+}
+
 std::unique_ptr<IPlatformPopup> Frame::openPopup(const CRect& anchor, const CPoint& size,
                                                  IPlatformPopupCallback* popupCallback) {
     if (popup) return nullptr;
+    // Screen positions are device pixels: the anchor and the size are scaled.
     auto reply = xcb_translate_coordinates_reply(
         conn,
         xcb_translate_coordinates(conn, view.window, screen->root,
-                                  static_cast<int16_t>(std::floor(anchor.left)),
-                                  static_cast<int16_t>(std::floor(anchor.top))),
+                                  static_cast<int16_t>(std::floor(anchor.left * scale)),
+                                  static_cast<int16_t>(std::floor(anchor.top * scale))),
         nullptr);
     if (!reply) return nullptr;
     const int rootLeft = reply->dst_x, rootTop = reply->dst_y;
     std::free(reply);
-    const int w = static_cast<int>(std::ceil(size.x)), h = static_cast<int>(std::ceil(size.y));
+    const int w = static_cast<int>(std::ceil(size.x * scale)),
+              h = static_cast<int>(std::ceil(size.y * scale));
     int x = std::min(rootLeft, screen->width_in_pixels - w);
-    int y = rootTop + static_cast<int>(std::ceil(anchor.getHeight()));
+    int y = rootTop + static_cast<int>(std::ceil(anchor.getHeight() * scale));
     if (y + h > screen->height_in_pixels) y = rootTop - h;
     auto p = std::make_unique<Popup>(*this, visual, screen->root, std::max(0, x), std::max(0, y),
-                                     CPoint(w, h), popupCallback);
+                                     CPoint(w, h), popupCallback, scale);
     if (!p->isOpen()) return nullptr;
     popup = p.get();
     return p;
@@ -307,7 +358,7 @@ void Frame::handleEvent(xcb_generic_event_t* event) {
                 break;
             }
             if (e->event != view.window) break;
-            CPoint where(e->event_x, e->event_y);
+            CPoint where(e->event_x / scale, e->event_y / scale);
             const int32_t mods = modifiers(e->state);
             if (e->detail == 4 || e->detail == 5) {
                 callback->platformOnMouseWheel(where, e->detail == 4 ? 1.f : -1.f,
@@ -324,7 +375,7 @@ void Frame::handleEvent(xcb_generic_event_t* event) {
                 break;
             }
             if (e->event != view.window) break;
-            CPoint where(e->event_x, e->event_y);
+            CPoint where(e->event_x / scale, e->event_y / scale);
             if (const int32_t bit = buttonBit(e->detail))
                 callback->platformOnMouseUp(where, CButtonState(bit | modifiers(e->state)));
             break;
@@ -336,7 +387,7 @@ void Frame::handleEvent(xcb_generic_event_t* event) {
                 break;
             }
             if (e->event != view.window) break;
-            CPoint where(e->event_x, e->event_y);
+            CPoint where(e->event_x / scale, e->event_y / scale);
             callback->platformOnMouseMoved(where, CButtonState(heldButtons(e->state) | modifiers(e->state)));
             break;
         }

@@ -25,17 +25,30 @@ namespace X11 {
 
 class Popup;
 
-/// A window of our own with a back buffer and the regions still to draw and to show.
+/// The desktop's scale from the X server's resources: Xft.dpi over 96, the
+/// setting desktops write for high-resolution screens; 1 without it or
+/// without a display.
+double displayScaleFromResources();
+
+/// A window of our own with a back buffer and the regions still to draw and
+/// to show. Views draw in their own units; the window has `scale` device
+/// pixels per unit (1 on ordinary screens, 2 on high-resolution ones).
 struct BufferedWindow {
     xcb_window_t window = 0;
-    CPoint size;
+    CPoint size;         ///< device pixels
+    double scale = 1.0;  ///< device pixels per unit
     cairo_surface_t* backBuffer = nullptr;
     cairo_surface_t* windowSurface = nullptr;
-    cairo_region_t* dirty = nullptr;  ///< to be drawn into the back buffer
-    cairo_region_t* shown = nullptr;  ///< to be copied to the window
+    cairo_region_t* dirty = nullptr;  ///< to be drawn into the back buffer (device pixels)
+    cairo_region_t* shown = nullptr;  ///< to be copied to the window (device pixels)
 
-    bool create(xcb_connection_t* conn, xcb_visualtype_t* visual, const CPoint& size);
+    bool create(xcb_connection_t* conn, xcb_visualtype_t* visual, const CPoint& devicePixels,
+                double unitScale = 1.0);
+    /// New surfaces for a new size or scale; everything is drawn again.
+    bool resize(xcb_connection_t* conn, xcb_visualtype_t* visual, const CPoint& devicePixels,
+                double unitScale);
     void destroy(xcb_connection_t* conn);
+    /// Marks an area given in units for drawing.
     void invalidRect(const CRect& rect);
     void expose(int x, int y, int w, int h);
     /// Draws the dirty region into the back buffer with `draw(context, updateRect)`.
@@ -57,6 +70,9 @@ public:
 
     /// Paints every open frame; called after each timer tick.
     static void paintAll();
+    /// Device pixels per unit: the window grows with it, views keep their units.
+    void setScaleFactor(double factor) override;
+    double getScaleFactor() const override { return scale; }
 
     xcb_connection_t* connection() const { return conn; }
     void popupClosed(Popup* p);
@@ -86,6 +102,8 @@ private:
     xcb_key_symbols_t* keySymbols = nullptr;
     cairo_device_t* device = nullptr;  ///< cairo's state for the connection
     BufferedWindow view;
+    CPoint units;        ///< the frame's size in units
+    double scale = 1.0;  ///< device pixels per unit
     Popup* popup = nullptr;
     bool registered = false;
     xcb_atom_t xembedAtom = XCB_NONE;

@@ -6,7 +6,7 @@ namespace VSTGUI {
 namespace X11 {
 
 Popup::Popup(Frame& frame, xcb_visualtype_t* visual, xcb_window_t root, int x, int y, const CPoint& size,
-             IPlatformPopupCallback* callback)
+             IPlatformPopupCallback* callback, double scale)
     : frame(frame), callback(callback), origin(x, y) {
     xcb_connection_t* conn = frame.connection();
     window.window = xcb_generate_id(conn);
@@ -17,9 +17,9 @@ Popup::Popup(Frame& frame, xcb_visualtype_t* visual, xcb_window_t root, int x, i
     xcb_create_window(conn, XCB_COPY_FROM_PARENT, window.window, root, static_cast<int16_t>(x),
                       static_cast<int16_t>(y), static_cast<uint16_t>(size.x), static_cast<uint16_t>(size.y),
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual->visual_id, mask, values);
-    if (!window.create(conn, visual, size)) return;
+    if (!window.create(conn, visual, size, scale)) return;
     xcb_map_window(conn, window.window);
-    window.invalidRect(CRect(0, 0, size.x, size.y));
+    window.invalidRect(CRect(0, 0, size.x / scale, size.y / scale));
 
     // With the grabs, every click and key comes here, so a click outside is seen too.
     const uint16_t pointerEvents =

@@ -1,0 +1,178 @@
+// How the editor looks on the screen: one-pixel lines that are one crisp pixel
+// in their palette colour, and the whole editor scaled for high-resolution
+// screens, by the host's factor or by the desktop's Xft.dpi.
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "EditorFixture.h"
+#include "framework_editor/EditorPalette.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+using namespace Steinberg;
+using editortest::rgb;
+
+namespace {
+
+uint32_t rgbOf(const VSTGUI::CColor& c) { return rgb(c.red, c.green, c.blue); }
+
+// Sets the root window's RESOURCE_MANAGER text (as xrdb does); empty removes it.
+void setServerResources(const std::string& text) {
+    int screenNumber = 0;
+    xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
+    ASSERT_FALSE(xcb_connection_has_error(conn));
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (text.empty()) {
+        xcb_delete_property(conn, it.data->root, XCB_ATOM_RESOURCE_MANAGER);
+    } else {
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, it.data->root, XCB_ATOM_RESOURCE_MANAGER,
+                            XCB_ATOM_STRING, 8, static_cast<uint32_t>(text.size()), text.data());
+    }
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    xcb_disconnect(conn);
+}
+
+// Each 2 x 2 block of `big` averaged against the pixel of `small` it covers:
+// the mean absolute difference per channel, 0 to 255.
+double meanDifferenceDownsampled(const vsthost::WindowImage& small, const vsthost::WindowImage& big) {
+    double total = 0;
+    for (int y = 0; y < small.height; ++y) {
+        for (int x = 0; x < small.width; ++x) {
+            for (int shift : {16, 8, 0}) {
+                double sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) sum += (big.at(2 * x + dx, 2 * y + dy) >> shift) & 0xff;
+                total += std::fabs(sum / 4 - ((small.at(x, y) >> shift) & 0xff));
+            }
+        }
+    }
+    return total / (3.0 * small.width * small.height);
+}
+
+using EditorDisplay = editortest::EditorTest;
+
+// Every one-pixel line of the face is one row or column of pixels in exactly
+// its colour, not two rows at half strength: the window's border on all four
+// sides, and the pad's grid.
+TEST_F(EditorDisplay, OnePixelLinesAreOneCrispPixelInTheirColour) {
+    ASSERT_TRUE(openEditor());
+    const vsthost::WindowImage image = capture();
+    const uint32_t frame = rgbOf(quorelle::kColorFrame);
+    const uint32_t background = rgbOf(quorelle::kColorBackground);
+    const int right = image.width - 1, bottom = image.height - 1;
+    // Spots along each border where nothing else is drawn next to it.
+    for (int y : {5, 300, bottom - 5}) {
+        EXPECT_EQ(image.at(0, y), frame) << "left border at y " << y;
+        EXPECT_EQ(image.at(right, y), frame) << "right border at y " << y;
+        EXPECT_EQ(image.at(1, y), background) << "inside the left border at y " << y;
+        EXPECT_EQ(image.at(right - 1, y), background) << "inside the right border at y " << y;
+    }
+    for (int x : {5, 60}) {
+        EXPECT_EQ(image.at(x, 0), frame) << "top border at x " << x;
+        EXPECT_EQ(image.at(x, bottom), frame) << "bottom border at x " << x;
+        EXPECT_EQ(image.at(x, 1), background) << "inside the top border at x " << x;
+        EXPECT_EQ(image.at(x, bottom - 1), background) << "inside the bottom border at x " << x;
+    }
+
+    // Down a column through the pad's middle of a cell: seven grid rows, each
+    // one pixel high, in the grid colour; everything else between the pad's
+    // borders is the pad's background or the puck.
+    const VSTGUI::CRect pad = quorelle::toPixelRect(78, 161, 253, 134);
+    const int x = static_cast<int>(pad.left + pad.getWidth() / 16);
+    const uint32_t grid = rgbOf(quorelle::kColorPadGrid);
+    const uint32_t padBack = rgbOf(quorelle::kColorPadBack);
+    int gridRows = 0;
+    for (int y = static_cast<int>(std::ceil(pad.top)) + 1; y < static_cast<int>(pad.bottom) - 1; ++y) {
+        const uint32_t p = image.at(x, y);
+        if (p == grid) {
+            ++gridRows;
+            EXPECT_NE(image.at(x, y + 1), grid) << "a grid line two pixels high at y " << y;
+        } else {
+            EXPECT_EQ(p, padBack) << "a blended pixel at (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_EQ(gridRows, 7);
+}
+
+// A host on a high-resolution screen gives the view its scale factor before it
+// asks the size: the editor then is twice as large and looks the same, only
+// sharper (its pictures come from versions made at twice the size).
+TEST_F(EditorDisplay, AtTheHostsScaleTwoTheEditorIsTwiceAsLargeAndLooksTheSame) {
+    ASSERT_TRUE(openEditor());
+    const vsthost::WindowImage normal = capture();
+    closeEditor();
+
+    IPtr<IPlugView> big = owned(controller->controller()->createView("editor"));
+    ASSERT_TRUE(big);
+    FUnknownPtr<IPlugViewContentScaleSupport> scaling(big);
+    ASSERT_TRUE(scaling);
+    EXPECT_EQ(scaling->setContentScaleFactor(0.0f), kInvalidArgument);
+    std::string error;
+    auto window = vsthost::HostWindow::open(big.get(), error, 2.0);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(window->width(), 1262);
+    EXPECT_EQ(window->height(), 1200);
+    window->runFor(std::chrono::milliseconds(300));
+    const vsthost::WindowImage doubled = window->capture();
+    ASSERT_EQ(doubled.width, 1262);
+    EXPECT_LT(meanDifferenceDownsampled(normal, doubled), 6.0);
+    // Drawn at twice the size, the border is two device pixels wide.
+    const uint32_t frame = rgbOf(quorelle::kColorFrame);
+    EXPECT_EQ(doubled.at(1, 600), frame);
+    EXPECT_EQ(doubled.at(1260, 600), frame);
+    EXPECT_EQ(doubled.at(2, 600), rgbOf(quorelle::kColorBackground));
+
+    // A new factor while open: the view asks the host for its new size;
+    // factors beyond 4 are taken as 4.
+    ASSERT_EQ(scaling->setContentScaleFactor(1.5f), kResultTrue);
+    EXPECT_EQ(window->requestedSize().getWidth(), 946);
+    EXPECT_EQ(window->requestedSize().getHeight(), 900);
+    ASSERT_EQ(scaling->setContentScaleFactor(9.0f), kResultTrue);
+    EXPECT_EQ(window->requestedSize().getWidth(), 2524);
+    window->detach();
+}
+
+// Without a factor from the host the editor follows the desktop's setting:
+// Xft.dpi 192 is twice the 96 of an ordinary screen.
+TEST_F(EditorDisplay, WithoutAHostFactorTheDesktopsDpiScalesTheEditor) {
+    setServerResources("Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n");
+    IPtr<IPlugView> view = owned(controller->controller()->createView("editor"));
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultTrue);
+    EXPECT_EQ(size.getWidth(), 1262);
+    EXPECT_EQ(size.getHeight(), 1200);
+    std::string error;
+    auto window = vsthost::HostWindow::open(view.get(), error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(window->width(), 1262);
+    window->detach();
+    setServerResources("");
+}
+
+// The tool writes the scaled picture when asked.
+TEST(EditorSnapshot, TheToolWritesThePictureAtScaleTwo) {
+    const std::string out = testing::TempDir() + "solenne-snapshot-2x.png";
+    std::remove(out.c_str());
+    const std::string command = std::string("'") + SOLENNE_CLI + "' editor --plugin '" + SOLENNE_TEST_BUNDLE +
+                                "' --snapshot '" + out + "' --scale 2";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_TRUE(f);
+    unsigned char header[24] = {};
+    ASSERT_EQ(std::fread(header, 1, sizeof header, f), sizeof header);
+    std::fclose(f);
+    auto be32 = [&](int at) {
+        return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) |
+               (uint32_t{header[at + 2]} << 8) | uint32_t{header[at + 3]};
+    };
+    EXPECT_EQ(be32(16), 1262u);
+    EXPECT_EQ(be32(20), 1200u);
+    std::remove(out.c_str());
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "QrEditController.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,20 @@ namespace {
 double clampedNormalized(double value) {
     if (!(value >= 0.0)) return 0.0;
     return value > 1.0 ? 1.0 : value;
+}
+
+// The index of the list entry `text` names (any case, spaces around it
+// ignored), or -1.
+int32_t listEntryIndex(const ParamDescriptor& row, const char* text) {
+    if (row.kind != kStepped || !row.listStrings) return -1;
+    while (*text == ' ' || *text == '\t') ++text;
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
+    for (int32_t i = 0; i < row.listCount; ++i) {
+        const char* entry = row.listStrings[i];
+        if (entry && std::strlen(entry) == length && strncasecmp(entry, text, length) == 0) return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -121,8 +137,15 @@ tresult PLUGIN_API QrEditController::getParamValueByString(ParamID id, TChar* st
     char text[128] = {};
     UString(string, 128).toAscii(text, sizeof text);
     text[127] = '\0';
-    // The leading number is the plain value; units or other text after it are
-    // ignored. "nan", "inf" and numbers too large for a double are no values.
+    // A list entry by its name selects that entry.
+    const int32_t entry = listEntryIndex(*row, text);
+    if (entry >= 0) {
+        valueNormalized = toNormalized(*row, row->minValue + entry);
+        return kResultOk;
+    }
+    // The leading number is the plain value (for a list, the entry's index);
+    // units or other text after it are ignored. "nan", "inf" and numbers too
+    // large for a double are no values.
     const double plain = std::strtod(text, nullptr);
     if (!std::isfinite(plain)) return kResultFalse;
     valueNormalized = toNormalized(*row, plain);

@@ -15,13 +15,37 @@ CHoriTxtAlign alignment(int32_t align) {
     return align == 1 ? kCenterText : align == 2 ? kRightText : kLeftText;
 }
 
+// A parameter's display text; a click on it opens a text field to type a value.
+class ValueLabel : public CTextLabel {
+public:
+    ValueLabel(const CRect& rect, QrEditor* editor, int32_t paramId)
+        : CTextLabel(rect, "", nullptr, 0), editor(editor), paramId(paramId) {}
+
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState& buttons) override {
+        if (!buttons.isLeftButton()) return kMouseEventNotHandled;
+        editor->openTextEntry(this, paramId);
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+
+private:
+    QrEditor* editor;
+    int32_t paramId;
+};
+
+// Wheel steps: a hundredth of the range per notch (a thousandth with Shift).
+constexpr float kSliderWheelStep = 0.01f;
+
 }  // namespace
 
-// Every slider: 0 to 1 (the parameter's normalized value), frame, track and value bar.
+// Every slider: 0 to 1 (the parameter's normalized value), frame, track and
+// value bar; the parameter's default for the default-value gestures.
 template <typename Slider>
 Slider* QrLayoutEditor::addBoundSlider(CViewContainer* container, Slider* slider) {
     slider->setMin(0.0f);
     slider->setMax(1.0f);
+    const double defaultValue = paramDefault(slider->getTag());
+    if (defaultValue >= 0.0) slider->setDefaultValue(static_cast<float>(defaultValue));
+    slider->setWheelInc(kSliderWheelStep);
     slider->setDrawStyle(CSlider::kDrawFrame | CSlider::kDrawBack | CSlider::kDrawValue);
     slider->setFrameWidth(1);
     slider->setFrameColor(kColorSliderFrame);
@@ -102,7 +126,7 @@ CVerticalSlider* QrLayoutEditor::makeVSlider(CViewContainer* container, int32_t 
 }
 
 CTextLabel* QrLayoutEditor::makeValueDisplay(CViewContainer* container, int32_t paramId, const CRect& rect) {
-    auto* label = new CTextLabel(rect, "", nullptr, 0);
+    auto* label = new ValueLabel(rect, this, paramId);
     label->setFontColor(kColorText);
     label->setHoriAlign(kRightText);
     label->setTransparency(true);
@@ -127,6 +151,19 @@ COptionMenu* QrLayoutEditor::makeOptionMenu(CViewContainer* container, int32_t p
     container->addView(menu);
     if (registerControl) boundControls.push_back(menu);
     return menu;
+}
+
+CTextLabel* QrLayoutEditor::makeReadout(CViewContainer* container, const CRect& rect) {
+    auto* label = new CTextLabel(rect, "", nullptr, 0);
+    label->setFontColor(kColorText);
+    label->setBackColor(kColorMenuBack);
+    label->setFrameColor(kColorFrame);
+    label->setFrameWidth(1);
+    label->setFont(kNormalFontSmaller);
+    label->setVisible(false);
+    label->setMouseEnabled(false);
+    container->addView(label);
+    return label;
 }
 
 void QrLayoutEditor::makeImageView(CViewContainer* container, const ImageResource* table,

@@ -35,8 +35,13 @@ public:
                                            const VSTGUI::CRect& rect);
     VSTGUI::CVerticalSlider* makeVSlider(VSTGUI::CViewContainer* container, int32_t paramId,
                                          const VSTGUI::CRect& rect);
+    /// A parameter's display text, right-aligned; a click on it opens a text
+    /// field to type a value (openTextEntry).
     VSTGUI::CTextLabel* makeValueDisplay(VSTGUI::CViewContainer* container, int32_t paramId,
                                          const VSTGUI::CRect& rect);
+    /// A hidden, framed label for a readout (addReadout, QrXYPad::setReadout);
+    /// it takes no mouse. Add it after the views it may cover.
+    VSTGUI::CTextLabel* makeReadout(VSTGUI::CViewContainer* container, const VSTGUI::CRect& rect);
     VSTGUI::COptionMenu* makeOptionMenu(VSTGUI::CViewContainer* container, int32_t paramId,
                                         const VSTGUI::CRect& rect, const char* const* listStrings,
                                         int32_t listCount, bool registerControl);

@@ -1,6 +1,7 @@
 #include "QrXYPad.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework_editor/EditorPalette.h"
 #include "framework_editor/QrEditor.h"
@@ -13,6 +14,11 @@ namespace {
 
 double clamp01(double v) { return v < 0.0 ? 0.0 : std::min(1.0, v); }
 
+// How much slower the values move with Shift held.
+constexpr double kFineFactor = 0.1;
+// The readout's distance from the pad's edges.
+constexpr CCoord kReadoutMargin = 4;
+
 }  // namespace
 
 QrXYPad::QrXYPad(const CRect& rect, QrEditor* editor) : CView(rect), editor(editor) {
@@ -23,6 +29,41 @@ void QrXYPad::setParams(int32_t xId, int32_t yId) {
     xParamId = xId;
     yParamId = yId;
     setDirty(true);
+}
+
+void QrXYPad::setReadout(CTextLabel* label) {
+    readout = label;
+    if (!readout) return;
+    readout->setVisible(false);
+    readout->setMouseEnabled(false);
+}
+
+double QrXYPad::xValue() const { return clamp01(editor ? editor->paramNormalized(xParamId) : 0.5); }
+double QrXYPad::yValue() const { return clamp01(editor ? editor->paramNormalized(yParamId) : 0.5); }
+
+void QrXYPad::refresh() {
+    if (xValue() != drawnX || yValue() != drawnY) setDirty(true);
+}
+
+CRect QrXYPad::valueArea() const {
+    // The pad's whole pixels: at 0 and 1 the puck lies on them exactly.
+    const CRect r = getViewSize();
+    CRect area(std::ceil(r.left), std::ceil(r.top), std::floor(r.right), std::floor(r.bottom));
+    area.inset(kPuckSize / 2, kPuckSize / 2);
+    return area;
+}
+
+CRect QrXYPad::puckRect(double xn, double yn) const {
+    const CRect r = getViewSize();
+    const CRect area = valueArea();
+    const double cx = area.left + area.getWidth() * clamp01(xn);
+    const double cy = area.bottom - area.getHeight() * clamp01(yn);
+    // Whole pixels keep the puck crisp; the pad's fractional edges must not cut it.
+    const double left = std::clamp(std::round(cx - kPuckSize / 2), std::ceil(r.left),
+                                   std::max(std::ceil(r.left), std::floor(r.right) - kPuckSize));
+    const double top = std::clamp(std::round(cy - kPuckSize / 2), std::ceil(r.top),
+                                  std::max(std::ceil(r.top), std::floor(r.bottom) - kPuckSize));
+    return CRect(left, top, left + kPuckSize, top + kPuckSize);
 }
 
 void QrXYPad::draw(CDrawContext* context) {
@@ -42,11 +83,9 @@ void QrXYPad::draw(CDrawContext* context) {
     context->setFrameColor(kColorFrame);
     context->drawRect(r, kDrawStroked);
 
-    const double xn = clamp01(editor ? editor->paramNormalized(xParamId) : 0.5);
-    const double yn = clamp01(editor ? editor->paramNormalized(yParamId) : 0.5);
-    const double cx = r.left + (r.right - r.left) * xn;
-    const double cy = r.bottom - (r.bottom - r.top) * yn;
-    const CRect puck(cx - 4, cy - 4, cx + 4, cy + 4);
+    drawnX = xValue();
+    drawnY = yValue();
+    const CRect puck = puckRect(drawnX, drawnY);
     context->setFillColor(kColorPuck);
     context->drawRect(puck, kDrawFilled);
     context->setFrameColor(kWhiteCColor);
@@ -54,20 +93,56 @@ void QrXYPad::draw(CDrawContext* context) {
     setDirty(false);
 }
 
-CMouseEventResult QrXYPad::onMouseDown(CPoint& where, const CButtonState& /*buttons*/) {
+CMouseEventResult QrXYPad::onMouseDown(CPoint& where, const CButtonState& buttons) {
     dragging = true;
+    currentX = xValue();
+    currentY = yValue();
+    // With Shift held from the start the puck does not jump to the pointer.
+    fine = (buttons & kShift) != 0;
+    relative = fine;
+    anchor = last = where;
+    anchorX = currentX;
+    anchorY = currentY;
     if (editor) {
         if (xParamId >= 0) editor->beginParamEdit(xParamId);
         if (yParamId >= 0) editor->beginParamEdit(yParamId);
     }
-    setFromPoint(where);
+    if (readout) readout->setVisible(true);
+    if (relative) {
+        updateReadout();
+    } else {
+        const CRect area = valueArea();
+        if (area.getWidth() > 0 && area.getHeight() > 0)
+            setValues((where.x + 0.5 - area.left) / area.getWidth(),
+                      (area.bottom - (where.y + 0.5)) / area.getHeight());
+    }
     return kMouseEventHandled;
 }
 
 CMouseEventResult QrXYPad::onMouseMoved(CPoint& where, const CButtonState& buttons) {
     const int32_t pressed = buttons.getButtonState() & (kLButton | kMButton | kRButton | kButton4 | kButton5);
     if (!dragging || pressed != kLButton) return kMouseEventNotHandled;
-    setFromPoint(where);
+    const CRect area = valueArea();
+    if (area.getWidth() <= 0 || area.getHeight() <= 0) return kMouseEventHandled;
+    const bool nowFine = (buttons & kShift) != 0;
+    if (nowFine != fine) {
+        // Shift went down or up since the last move: the values go on from
+        // where they are, relative to the last position, at the new speed.
+        fine = nowFine;
+        relative = true;
+        anchor = last;
+        anchorX = currentX;
+        anchorY = currentY;
+    }
+    last = where;
+    if (relative) {
+        const double speed = fine ? kFineFactor : 1.0;
+        setValues(anchorX + (where.x - anchor.x) / area.getWidth() * speed,
+                  anchorY - (where.y - anchor.y) / area.getHeight() * speed);
+    } else {
+        setValues((where.x + 0.5 - area.left) / area.getWidth(),
+                  (area.bottom - (where.y + 0.5)) / area.getHeight());
+    }
     return kMouseEventHandled;
 }
 
@@ -79,6 +154,7 @@ CMouseEventResult QrXYPad::onMouseCancel() {
 CMouseEventResult QrXYPad::onMouseUp(CPoint& /*where*/, const CButtonState& /*buttons*/) {
     if (dragging) {
         dragging = false;
+        if (readout) readout->setVisible(false);
         if (editor) {
             if (xParamId >= 0) editor->endParamEdit(xParamId);
             if (yParamId >= 0) editor->endParamEdit(yParamId);
@@ -87,18 +163,31 @@ CMouseEventResult QrXYPad::onMouseUp(CPoint& /*where*/, const CButtonState& /*bu
     return kMouseEventHandled;
 }
 
-void QrXYPad::setFromPoint(const CPoint& p) {
-    const CRect r = getViewSize();
-    const double w = r.right - r.left;
-    const double h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return;
-    const double xn = clamp01((p.x - r.left) / w);
-    const double yn = clamp01((r.bottom - p.y) / h);
+void QrXYPad::setValues(double xn, double yn) {
+    currentX = clamp01(xn);
+    currentY = clamp01(yn);
     if (editor) {
-        if (xParamId >= 0) editor->performParamEdit(xParamId, xn);
-        if (yParamId >= 0) editor->performParamEdit(yParamId, yn);
+        if (xParamId >= 0) editor->performParamEdit(xParamId, currentX);
+        if (yParamId >= 0) editor->performParamEdit(yParamId, currentY);
     }
     invalid();
+    updateReadout();
+}
+
+void QrXYPad::updateReadout() {
+    if (!readout || !editor) return;
+    std::string text;
+    if (xParamId >= 0) text += "X " + editor->paramText(xParamId, currentX);
+    if (yParamId >= 0) text += (text.empty() ? "Y " : "   Y ") + editor->paramText(yParamId, currentY);
+    readout->setText(text);
+    // Over the top-left corner, or the top-right one when the puck is under it.
+    const CRect pad = getViewSize();
+    CRect place(CPoint(std::ceil(pad.left + kReadoutMargin), std::ceil(pad.top + kReadoutMargin)),
+                readout->getViewSize().getSize());
+    if (place.rectOverlap(puckRect(currentX, currentY)))
+        place.moveTo(std::floor(pad.right - kReadoutMargin - place.getWidth()), place.top);
+    readout->setViewSize(place);
+    readout->invalid();
 }
 
 }  // namespace quorelle

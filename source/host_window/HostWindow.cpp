@@ -96,7 +96,11 @@ std::unique_ptr<HostWindow> HostWindow::create(std::string& error, int width, in
     w->width_ = width;
     w->height_ = height;
     w->window_ = xcb_generate_id(w->conn_);
-    const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    // Key presses that reach this window while it has the focus are handed on
+    // to the embedded view, as XEmbed embedders do.
+    const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                                        XCB_EVENT_MASK_KEY_PRESS |
+                                                        XCB_EVENT_MASK_KEY_RELEASE};
     xcb_create_window(w->conn_, XCB_COPY_FROM_PARENT, w->window_, screen->root, 0, 0,
                       static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
@@ -201,9 +205,24 @@ void HostWindow::sendXEmbed(uint32_t message, uint32_t detail, uint32_t data1) {
 }
 
 void HostWindow::focusView() {
+    // The window takes the X input focus, as a window manager gives it to the
+    // active window, and tells the view that the focus is its.
+    if (window_) xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
     sendXEmbed(1 /* window activate */);
     sendXEmbed(4 /* focus in */, 0 /* focus current */);
     sync();
+}
+
+void HostWindow::forwardKey(const void* keyEvent) {
+    if (!embedded_) return;
+    xcb_key_press_event_t e;
+    std::memcpy(&e, keyEvent, sizeof e);
+    e.event = embedded_;
+    e.child = XCB_NONE;
+    const uint32_t mask =
+        (e.response_type & 0x7f) == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+    xcb_send_event(conn_, 0, embedded_, mask, reinterpret_cast<const char*>(&e));
+    xcb_flush(conn_);
 }
 
 void HostWindow::detach() {
@@ -277,10 +296,13 @@ void HostWindow::handleOwnEvents() {
             auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
             if (e->type == xembedAtom_ && e->data.data32[1] == 3 /* request focus */) {
                 focusRequested_ = true;
-                sendXEmbed(4 /* focus in */, 0);
+                focusView();
             } else if (e->data.data32[0] == deleteAtom_) {
                 closed_ = true;
             }
+        } else if ((event->response_type & 0x7f) == XCB_KEY_PRESS ||
+                   (event->response_type & 0x7f) == XCB_KEY_RELEASE) {
+            forwardKey(event);
         }
         std::free(event);
     }
@@ -357,6 +379,21 @@ void HostWindow::releaseKey(uint32_t keysym) {
 void HostWindow::tapKey(uint32_t keysym) {
     pressKey(keysym);
     releaseKey(keysym);
+}
+
+void HostWindow::typeText(const std::string& text) {
+    constexpr uint32_t kShiftL = 0xffe1;
+    for (const char c : text) {
+        // Printable ASCII characters are their own keysyms.
+        const auto keysym = static_cast<uint32_t>(static_cast<unsigned char>(c));
+        const uint8_t code = keycode(keysym);
+        if (!code) continue;
+        // The key's first keysym is the unshifted one; anything else needs Shift.
+        const bool shift = xcb_key_symbols_get_keysym(keySymbols_, code, 0) != keysym;
+        if (shift) pressKey(kShiftL);
+        tapKey(keysym);
+        if (shift) releaseKey(kShiftL);
+    }
 }
 
 WindowImage HostWindow::capture() {

@@ -54,8 +54,10 @@ public:
     bool attach(Steinberg::IPlugView* view, std::string& error);
     /// The view's own window inside this one (0 when none is attached).
     uint32_t embeddedWindow() const { return embedded_; }
-    /// Gives the embedded view the keyboard focus as an XEmbed embedder does
-    /// (window activated, focus in).
+    /// Gives the embedded view the keyboard focus as an XEmbed embedder does:
+    /// this window takes the X input focus, the view is told (window
+    /// activated, focus in), and key presses reaching this window from then
+    /// on are handed on to the view. A view's request for the focus gets the same.
     void focusView();
     /// True once the embedded view has asked for the focus (XEmbed's request-focus).
     bool focusRequested() const { return focusRequested_; }
@@ -94,6 +96,8 @@ public:
     void pressKey(uint32_t keysym);
     void releaseKey(uint32_t keysym);
     void tapKey(uint32_t keysym);
+    /// Types printable ASCII text key by key, with Shift where a character needs it.
+    void typeText(const std::string& text);
 
     /// The window's pixels as the server shows them, child windows included.
     WindowImage capture();
@@ -120,6 +124,8 @@ private:
     uint32_t findXEmbedClient();
     void sendXEmbed(uint32_t message, uint32_t detail = 0, uint32_t data1 = 0);
     void handleOwnEvents();
+    /// Sends a key press or release this window received on to the embedded view.
+    void forwardKey(const void* keyEvent);
     void fakeInput(uint8_t type, uint8_t detail, int x = 0, int y = 0);
     void sync();
     uint8_t keycode(uint32_t keysym);

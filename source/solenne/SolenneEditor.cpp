@@ -52,7 +52,7 @@ void SolenneEditor::getLayout(EditorLayout& layout) {
     const ParamDescriptor& spread = getParamDescriptors()[kErSpread];
     layout.addLabel(95, 7, 85, 10, "Room Size:", 0)
         .addOptionMenu(kRoomSize, 180, 4, 96, 15, room.listStrings, room.listCount)
-        .addLabel(95, 22, 130, 10, "Early Reflection Spread:", 0)
+        .addLabel(95, 22, 85, 10, "Early Reflection Spread:", 0)
         .addOptionMenu(kErSpread, 180, 21, 96, 15, spread.listStrings, spread.listCount)
         .addVSlider(kOutputLevelL, 8, 162, 27, 111)
         .addVSlider(kOutputLevelR, 46, 162, 27, 111)
@@ -65,27 +65,40 @@ void SolenneEditor::createViews(CViewContainer* frame) {
     // The pad's axis choices: the six row parameters by name.
     const char* axisNames[kRowCount];
     for (int32_t id = 0; id < kRowCount; ++id) axisNames[id] = getParamDescriptors()[id].name;
-    makeLabel(frame, toPixelRect(83, 148, 10, 12), "X", 0)->setFontColor(kColorAccent);
+    makeLabel(frame, toPixelRect(83, 146, 10, 12), "X", 0)->setFontColor(kColorAccent);
     COptionMenu* xMenu =
-        makeOptionMenu(frame, kXAxisMenuTag, toPixelRect(95, 148, 96, 15), axisNames, kRowCount, false);
-    makeLabel(frame, toPixelRect(208, 148, 10, 12), "Y", 0)->setFontColor(kColorAccent);
+        makeOptionMenu(frame, kXAxisMenuTag, toPixelRect(95, 146, 96, 15), axisNames, kRowCount, false);
+    makeLabel(frame, toPixelRect(208, 146, 10, 12), "Y", 0)->setFontColor(kColorAccent);
     COptionMenu* yMenu =
-        makeOptionMenu(frame, kYAxisMenuTag, toPixelRect(220, 148, 96, 15), axisNames, kRowCount, false);
+        makeOptionMenu(frame, kYAxisMenuTag, toPixelRect(220, 146, 96, 15), axisNames, kRowCount, false);
     xMenu->setValue(static_cast<float>(xAxisParam));
     xMenu->setCurrent(xAxisParam, true);
     yMenu->setValue(static_cast<float>(yAxisParam));
     yMenu->setCurrent(yAxisParam, true);
 
-    linkCheckBox = new CCheckBox(toPixelRect(68, 274, 60, 10), this, kLinkTag, "Lock", nullptr, 0);
+    // Below the "Output Level" label, clear of the pad, in the palette's colours.
+    linkCheckBox = new CCheckBox(toPixelRect(10, 284, 40, 11), this, kLinkTag, "Lock", nullptr, 0);
     linkCheckBox->setValue(outputsLinked ? 1.0f : 0.0f);
     linkCheckBox->setFontColor(kColorText);
     linkCheckBox->setFont(kNormalFontSmall);
+    linkCheckBox->setBoxFrameColor(kColorSliderFrame);
+    linkCheckBox->setBoxFillColor(kColorSliderBack);
+    linkCheckBox->setCheckMarkColor(kColorAccent);
     linkCheckBox->setTransparency(true);
     frame->addView(linkCheckBox);
 
     xyPad = new QrXYPad(toPixelRect(78, 161, 253, 134), this);
     xyPad->setParams(xAxisParam, yAxisParam);
     frame->addView(xyPad);
+    addPad(xyPad);
+
+    // Readouts of the controls without a value text, shown while they are
+    // dragged: the output levels above their sliders, the pad's values over
+    // its corner. They come last, on top of everything.
+    CTextLabel* levelReadout = makeReadout(frame, toPixelRect(8, 144, 70, 14));
+    addReadout(findBoundControl(kOutputLevelL), levelReadout, "L ");
+    addReadout(findBoundControl(kOutputLevelR), levelReadout, "R ");
+    xyPad->setReadout(makeReadout(frame, CRect(0, 0, 170, 20)));
 }
 
 void SolenneEditor::valueChanged(CControl* control) {

@@ -4,6 +4,7 @@
 
 #include "vstgui/cbuttonstate.h"
 #include "vstgui/cgeometry.h"
+#include "vstgui/ckeyboard.h"
 #include "vstgui/vstguibase.h"
 
 namespace VSTGUI {
@@ -57,6 +58,15 @@ public:
     virtual bool hitTest(const CPoint& where, const CButtonState& = -1) const {
         return size.pointInside(where);
     }
+
+    // Keyboard: only the frame's focus view (CFrame::setFocusView) gets keys.
+    /// A key press; true when the view used it.
+    virtual bool onKeyDown(const KeyEvent& /*event*/) { return false; }
+    /// The view became the frame's focus view.
+    virtual void takeFocus() {}
+    /// The view stopped being the frame's focus view (another view took the
+    /// focus, or a click landed outside it). Not called when it is removed.
+    virtual void looseFocus() {}
 
     /// Called when the view is added to a container and removed from it.
     virtual void attached(CViewContainer* parent) { parentView = parent; }

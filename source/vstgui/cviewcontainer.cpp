@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vstgui/cdrawcontext.h"
+#include "vstgui/cframe.h"
 
 namespace VSTGUI {
 
@@ -22,6 +23,7 @@ bool CViewContainer::removeView(CView* view, bool withForget) {
     auto it = std::find(children.begin(), children.end(), view);
     if (it == children.end()) return false;
     if (view == mouseDownView) mouseDownView = nullptr;
+    if (CFrame* frame = getFrame()) frame->viewWillBeRemoved(view);
     view->invalid();
     children.erase(it);
     view->removed(this);
@@ -31,8 +33,10 @@ bool CViewContainer::removeView(CView* view, bool withForget) {
 
 bool CViewContainer::removeAll(bool withForget) {
     mouseDownView = nullptr;
+    CFrame* frame = getFrame();
     while (!children.empty()) {
         CView* view = children.back();
+        if (frame) frame->viewWillBeRemoved(view);
         children.pop_back();
         view->removed(this);
         if (withForget) view->forget();

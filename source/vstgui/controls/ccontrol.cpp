@@ -58,7 +58,8 @@ void CControl::bounceValue() {
 }
 
 bool CControl::checkDefaultValue(CButtonState button) {
-    if (!button.isLeftButton() || button.getModifierState() != kControl) return false;
+    if (!button.isLeftButton()) return false;
+    if (button.getModifierState() != kControl && !button.isDoubleClick()) return false;
     const float def = getDefaultValue();
     if (def != getValue()) {
         beginEdit();

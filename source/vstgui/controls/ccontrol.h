@@ -25,10 +25,16 @@ public:
     virtual void setMax(float val) { vmax = val; }
     virtual float getMax() const { return vmax; }
     float getRange() const { return getMax() - getMin(); }
-    /// The value the default-value gesture (control-click) sets; 0.5 unless changed.
-    virtual void setDefaultValue(float val) { defaultValue = val; }
-    virtual float getDefaultValue() const { return defaultValue; }
-    /// Normalized change per wheel notch; 0.1 unless changed.
+    /// The value the default-value gestures (control-click, double-click) set;
+    /// the middle of the range until one is set.
+    virtual void setDefaultValue(float val) {
+        defaultValue = val;
+        hasDefaultValue = true;
+    }
+    virtual float getDefaultValue() const {
+        return hasDefaultValue ? defaultValue : getMin() + getRange() / 2;
+    }
+    /// Normalized change per wheel notch (a tenth of it with Shift held); 0.1 unless changed.
     virtual void setWheelInc(float val) { wheelInc = val; }
     virtual float getWheelInc() const { return wheelInc; }
 
@@ -46,8 +52,10 @@ public:
 
     /// Clamps the value back into [min, max].
     void bounceValue();
-    /// The default-value gesture: a left click with only the control key held
-    /// sets the default value as one complete edit. True when it was that gesture.
+    /// The default-value gestures: a left click with only the control key held,
+    /// or the second press of a left double-click, sets the default value as
+    /// one complete edit (none when the value is the default already). True
+    /// when it was such a gesture.
     virtual bool checkDefaultValue(CButtonState button);
 
     /// A control is dirty when flagged or when its value moved since it was last drawn.
@@ -63,6 +71,7 @@ protected:
     float vmin = 0.f;
     float vmax = 1.f;
     float defaultValue = 0.5f;
+    bool hasDefaultValue = false;
     float wheelInc = 0.1f;
 
 private:

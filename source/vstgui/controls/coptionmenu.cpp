@@ -95,6 +95,28 @@ CMouseEventResult COptionMenu::onMouseDown(CPoint&, const CButtonState& buttons)
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
+bool COptionMenu::onWheel(const CPoint&, const float& distance, const CButtonState&) {
+    if (!getMouseEnabled() || popupWindow || distance == 0.f) return false;
+    // Away from the user is up the list: the previous entry.
+    const int32_t direction = distance > 0.f ? -1 : 1;
+    int32_t index = currentIndex;
+    do {
+        index += direction;
+    } while (index >= 0 && index < getNbEntries() && !isChoosable(index));
+    if (index < 0 || index >= getNbEntries()) return false;
+    beginEdit();
+    setValue(static_cast<float>(index));
+    valueChanged();
+    endEdit();
+    invalid();
+    return true;
+}
+
+bool COptionMenu::isChoosable(int32_t index) const {
+    const CMenuItem* item = getEntry(index);
+    return item && item->isEnabled() && !item->isSeparator() && !item->isTitle();
+}
+
 bool COptionMenu::popup() {
     if (popupWindow || items.empty()) return false;
     CFrame* frame = getFrame();
@@ -102,7 +124,7 @@ bool COptionMenu::popup() {
 
     std::vector<CPopupList::Entry> entries;
     for (const auto& item : items)
-        entries.push_back({item->getTitle(), item->isEnabled() && !item->isSeparator() && !item->isTitle()});
+        entries.push_back({item->getTitle(), isChoosable(static_cast<int32_t>(entries.size()))});
     CPopupList::Look look{getFont(), getFontColor(), getBackColor(), getFrameColor(),
                           mix(getBackColor(), getFrameColor())};
     auto list = std::make_unique<CPopupList>(std::move(entries), currentIndex, look, getWidth());

@@ -63,6 +63,9 @@ public:
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    /// Each notch steps to the previous (away from the user) or next entry
+    /// that can be chosen, as one complete edit; nothing past the first or last.
+    bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
     void removed(CViewContainer* parent) override;
 
 private:
@@ -73,6 +76,8 @@ private:
     void popupKeyDown(VirtualKey key) override;
     /// Closes the pop-up and ends the gesture; `index` < 0 cancels.
     void finishPopup(int32_t index);
+    /// An enabled entry that is neither a separator nor a title.
+    bool isChoosable(int32_t index) const;
 
     std::vector<SharedPointer<CMenuItem>> items;
     int32_t currentIndex = -1;

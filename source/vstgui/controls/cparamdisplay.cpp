@@ -27,10 +27,14 @@ void CParamDisplay::drawPlatformText(CDrawContext* context, const UTF8String& te
     if (style & kNoTextStyle) return;
     CRect r = getViewSize();
     r.inset(textInset.x, textInset.y);
+    drawTextIn(context, text, r);
+}
+
+void CParamDisplay::drawTextIn(CDrawContext* context, const UTF8String& text, const CRect& rect) {
     context->setDrawMode(kAntiAliasing);
     context->setFont(fontID.get());
     context->setFontColor(fontColor);
-    context->drawString(text, r, horiTxtAlign, true);
+    context->drawString(text, rect, horiTxtAlign, true);
 }
 
 }  // namespace VSTGUI

@@ -44,6 +44,8 @@ protected:
     void drawBack(CDrawContext* context);
     /// `text` in the font, colour and alignment of this display, inside the insets.
     void drawPlatformText(CDrawContext* context, const UTF8String& text);
+    /// `text` in the font, colour and alignment of this display, inside `rect`.
+    void drawTextIn(CDrawContext* context, const UTF8String& text, const CRect& rect);
 
     int32_t style;
 

@@ -65,16 +65,25 @@ void CSlider::draw(CDrawContext* context) {
 float CSlider::valueAt(const CPoint& where) const {
     if (rangeHandle <= 0) return getValueNormalized();
     // The pointer's pixel centre maps onto the handle range.
-    const CRect& r = getViewSize();
-    const CCoord pos = horizontal() ? where.x - r.left : where.y - r.top;
-    float v = static_cast<float>((pos + 0.5) / rangeHandle);
+    float v = static_cast<float>((pointerPos(where) + 0.5) / rangeHandle);
     return inverse() ? 1.f - v : v;
+}
+
+CCoord CSlider::pointerPos(const CPoint& where) const {
+    const CRect& r = getViewSize();
+    return horizontal() ? where.x - r.left : where.y - r.top;
 }
 
 CMouseEventResult CSlider::onMouseDown(CPoint& where, const CButtonState& buttons) {
     if (!(buttons & kLButton)) return kMouseEventNotHandled;
     if (checkDefaultValue(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     startValue = getValue();
+    // With Shift held from the start the value does not jump to the pointer:
+    // it moves from where it is, a tenth as fast.
+    fine = (buttons & kShift) != 0;
+    relative = fine;
+    anchorPos = lastPos = pointerPos(where);
+    anchorValue = getValueNormalized();
     beginEdit();
     return onMouseMoved(where, buttons);
 }
@@ -82,8 +91,26 @@ CMouseEventResult CSlider::onMouseDown(CPoint& where, const CButtonState& button
 CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& buttons) {
     if (!isEditing()) return kMouseEventNotHandled;
     if (buttons.isLeftButton()) {
-        setValueNormalized(valueAt(where));
-        if (isDirty()) {
+        const CCoord pos = pointerPos(where);
+        const bool nowFine = (buttons & kShift) != 0;
+        if (nowFine != fine) {
+            // Shift went down or up since the last move: the value goes on from
+            // where it is, relative to the last position, at the new speed.
+            fine = nowFine;
+            relative = true;
+            anchorPos = lastPos;
+            anchorValue = getValueNormalized();
+        }
+        lastPos = pos;
+        const float before = getValue();
+        if (!relative) {
+            setValueNormalized(valueAt(where));
+        } else if (rangeHandle > 0) {
+            double delta = (pos - anchorPos) / rangeHandle * (fine ? kFineFactor : 1.0);
+            if (inverse()) delta = -delta;
+            setValueNormalized(static_cast<float>(anchorValue + delta));
+        }
+        if (getValue() != before) {
             valueChanged();
             invalid();
         }
@@ -108,12 +135,14 @@ CMouseEventResult CSlider::onMouseCancel() {
     return kMouseEventHandled;
 }
 
-bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState&) {
+bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState& buttons) {
     if (!getMouseEnabled()) return false;
-    // The wheel moves the value towards the top, or the right for horizontal sliders.
+    // The wheel moves the value towards the top, or the right for horizontal
+    // sliders; with Shift held in steps a tenth as large.
     float d = distance;
     if ((horizontal() && (style & kRight)) || (!horizontal() && (style & kTop))) d = -d;
-    setValueNormalized(getValueNormalized() + d * getWheelInc());
+    const float step = (buttons & kShift) ? getWheelInc() * static_cast<float>(kFineFactor) : getWheelInc();
+    setValueNormalized(getValueNormalized() + d * step);
     if (isDirty()) {
         invalid();
         beginEdit();

@@ -1,7 +1,10 @@
 #pragma once
 // Horizontal and vertical sliders. Without bitmaps they draw a background, a
 // value bar and a frame (see setDrawStyle). A left-button drag sets the value
-// from the pointer position; the wheel steps it; control-click sets the default.
+// from the pointer position; with Shift held the value moves a tenth as far as
+// the pointer, from where it was when Shift went down (no jump). The wheel
+// steps it (a tenth of a step with Shift); control-click and double-click set
+// the default.
 
 #include "vstgui/ccolor.h"
 #include "vstgui/controls/ccontrol.h"
@@ -59,7 +62,13 @@ private:
     bool inverse() const {
         return (horizontal() && (style & kRight)) || (!horizontal() && (style & kBottom));
     }
+    /// The normalized value under the pointer (unclamped).
     float valueAt(const CPoint& where) const;
+    /// The pointer's distance from the left (horizontal) or top edge.
+    CCoord pointerPos(const CPoint& where) const;
+
+    /// How much slower the value moves with Shift held.
+    static constexpr double kFineFactor = 0.1;
 
     int32_t style;
     CCoord rangeHandle;
@@ -69,6 +78,13 @@ private:
     CColor backColor = kBlackCColor;
     CColor valueColor = kWhiteCColor;
     float startValue = 0.f;
+    // The drag: once Shift has been held, the value follows the pointer's travel
+    // from the anchor instead of its position.
+    bool fine = false;
+    bool relative = false;
+    CCoord anchorPos = 0;
+    CCoord lastPos = 0;
+    double anchorValue = 0;
 };
 
 class CHorizontalSlider : public CSlider {

@@ -30,7 +30,7 @@ constexpr Box kMasterMixSlider{95, 126, 166, 15};
 constexpr Box kLevelL{8, 162, 27, 111};
 constexpr Box kLevelR{46, 162, 27, 111};
 constexpr Box kRoomMenu{180, 4, 96, 15};
-constexpr Box kXAxisMenu{95, 148, 96, 15};
+constexpr Box kXAxisMenu{95, 146, 96, 15};
 constexpr Box kPad{78, 161, 253, 134};
 constexpr ParamID kProgramId = 0x7fff0000;
 
@@ -234,8 +234,8 @@ TEST_F(SolenneEditor, LockMovesBothOutputLevelsAndUnlockedTheyAreIndependent) {
     EXPECT_EQ(controller->controller()->getParamNormalized(9),
               controller->controller()->getParamNormalized(8));
 
-    // The part of the check box left of the pad takes the click.
-    const Pixel lock = along(68, 274, 60, 10, 0.08);
+    // The check box below the "Output Level" label takes the click.
+    const Pixel lock = along(10, 284, 40, 11, 0.15);
     window->click(lock.x, lock.y);
     run(100);
     host.clear();

@@ -150,7 +150,7 @@ TEST_F(Controller, DisplayTextsChooseDecimalsByMagnitudeAndClampTheValue) {
         EXPECT_EQ(instance->valueText(k.id, k.normalized), k.text) << k.id << " at " << k.normalized;
 }
 
-TEST_F(Controller, TextEntryReadsTheLeadingNumberAsAPlainValue) {
+TEST_F(Controller, TextEntryReadsListEntryNamesAndOtherwiseTheLeadingNumber) {
     struct Case {
         ParamID id;
         const char* text;
@@ -162,9 +162,13 @@ TEST_F(Controller, TextEntryReadsTheLeadingNumberAsAPlainValue) {
         {0, "250.5ms", 0.2505},
         {0, "fast", 0.0},  // no number reads as 0
         {3, "2", std::log(20.0) / std::log(200.0)},
-        {3, "none", 0.0},     // 0 s is clamped up to the range
-        {6, "3", 3.0 / 9.0},  // list entries by index
-        {6, "Large Cathedral", 0.0},
+        {3, "none", 0.0},              // 0 s is clamped up to the range
+        {6, "3", 3.0 / 9.0},           // list entries by index
+        {6, "Small Hall", 5.0 / 9.0},  // or by name, in any case
+        {6, " large cathedral ", 1.0},
+        {7, "40 ms", 2.0 / 10.0},  // a name that starts with a number is still the name
+        {7, "4", 4.0 / 10.0},
+        {6, "Huge Hall", 0.0},  // no name and no number reads as 0
         {8, "-6 dB", 12.0 / 36.0},
         {8, "40", 1.0},
     };

@@ -110,6 +110,112 @@ VirtualKey virtualKey(xcb_keysym_t sym) {
     }
 }
 
+// Keys and their characters: Shift picks a key's second keysym, Caps Lock
+// turns letters into capitals, and with Num Lock the keypad types digits.
+KeyEvent keyEvent(xcb_key_symbols_t* symbols, const xcb_key_press_event_t& e) {
+    KeyEvent k;
+    k.modifiers = modifiers(e.state);
+    const bool shift = (e.state & XCB_MOD_MASK_SHIFT) != 0;
+    const xcb_keysym_t plain = xcb_key_symbols_get_keysym(symbols, e.detail, 0);
+    const xcb_keysym_t shifted = xcb_key_symbols_get_keysym(symbols, e.detail, 1);
+    xcb_keysym_t sym = plain;
+    if ((e.state & XCB_MOD_MASK_2) && xcb_is_keypad_key(shifted)) {
+        sym = shift ? plain : shifted;
+    } else if (shift && shifted != XCB_NO_SYMBOL) {
+        sym = shifted;
+    }
+    switch (sym) {
+        case 0xff08:  // BackSpace
+            k.key = EditKey::kBackspace;
+            return k;
+        case 0xffff:  // Delete, KP_Delete
+        case 0xff9f:
+            k.key = EditKey::kDelete;
+            return k;
+        case 0xff51:  // Left, KP_Left
+        case 0xff96:
+            k.key = EditKey::kLeft;
+            return k;
+        case 0xff53:  // Right, KP_Right
+        case 0xff98:
+            k.key = EditKey::kRight;
+            return k;
+        case 0xff52:  // Up, KP_Up
+        case 0xff97:
+            k.key = EditKey::kUp;
+            return k;
+        case 0xff54:  // Down, KP_Down
+        case 0xff99:
+            k.key = EditKey::kDown;
+            return k;
+        case 0xff50:  // Home, KP_Home
+        case 0xff95:
+            k.key = EditKey::kHome;
+            return k;
+        case 0xff57:  // End, KP_End
+        case 0xff9c:
+            k.key = EditKey::kEnd;
+            return k;
+        case 0xff0d:  // Return, KP_Enter
+        case 0xff8d:
+            k.key = EditKey::kReturn;
+            return k;
+        case 0xff1b:  // Escape
+            k.key = EditKey::kEscape;
+            return k;
+        case 0xff09:  // Tab, ISO_Left_Tab
+        case 0xfe20:
+            k.key = EditKey::kTab;
+            return k;
+        default:
+            break;
+    }
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) {
+        k.character = static_cast<char32_t>(sym);  // Latin-1 keysyms are their code points
+        const bool caps = (e.state & XCB_MOD_MASK_LOCK) != 0;
+        if (caps && ((sym >= 'a' && sym <= 'z') || (sym >= 'A' && sym <= 'Z')))
+            k.character = static_cast<char32_t>(shift ? (sym | 0x20) : (sym & ~0x20u));
+    } else if (sym >= 0x01000100 && sym <= 0x0110ffff) {
+        k.character = static_cast<char32_t>(sym - 0x01000000);  // Unicode keysyms
+    } else if (sym >= 0xffb0 && sym <= 0xffb9) {
+        k.character = static_cast<char32_t>('0' + (sym - 0xffb0));  // KP_0 to KP_9
+    } else {
+        switch (sym) {
+            case 0xffae:  // KP_Decimal
+                k.character = '.';
+                break;
+            case 0xffac:  // KP_Separator
+                k.character = ',';
+                break;
+            case 0xffab:  // KP_Add
+                k.character = '+';
+                break;
+            case 0xffad:  // KP_Subtract
+                k.character = '-';
+                break;
+            case 0xffaa:  // KP_Multiply
+                k.character = '*';
+                break;
+            case 0xffaf:  // KP_Divide
+                k.character = '/';
+                break;
+            case 0xff80:  // KP_Space
+                k.character = ' ';
+                break;
+            case 0xffbd:  // KP_Equal
+                k.character = '=';
+                break;
+            default:
+                break;
+        }
+    }
+    return k;
+}
+
+// Two presses of a button this close in time and place make a double-click.
+constexpr xcb_timestamp_t kDoubleClickTime = 400;  // milliseconds
+constexpr int kDoubleClickDistance = 4;            // frame pixels
+
 }  // namespace
 
 double displayScaleFromResources() {
@@ -292,6 +398,28 @@ void Frame::handleXEmbed(const xcb_client_message_event_t& message) {
     }
 }
 
+void Frame::handleKeyPress(const xcb_key_press_event_t& e) {
+    if (!keySymbols) return;
+    if (popup) {
+        const VirtualKey key = virtualKey(xcb_key_symbols_get_keysym(keySymbols, e.detail, 0));
+        if (key != VirtualKey::kNone) popup->getCallback()->popupKeyDown(key);
+        return;
+    }
+    if (!keyboard) return;
+    const KeyEvent key = keyEvent(keySymbols, e);
+    if (key.key != EditKey::kNone || key.character != 0) keyboard->platformOnKeyDown(key);
+}
+
+int32_t Frame::doubleClick(const xcb_button_press_event_t& e) {
+    const int distance = static_cast<int>(std::ceil(kDoubleClickDistance * scale));
+    const bool second = lastPress.button == e.detail && e.time - lastPress.time <= kDoubleClickTime &&
+                        std::abs(e.event_x - lastPress.x) <= distance &&
+                        std::abs(e.event_y - lastPress.y) <= distance;
+    // A third press starts counting afresh.
+    lastPress = second ? LastPress{} : LastPress{e.detail, e.time, e.event_x, e.event_y};
+    return second ? kDoubleClick : 0;
+}
+
 void Frame::popupClosed(Popup* p) {
     if (popup == p) popup = nullptr;
 }
@@ -364,7 +492,7 @@ void Frame::handleEvent(xcb_generic_event_t* event) {
                 callback->platformOnMouseWheel(where, e->detail == 4 ? 1.f : -1.f,
                                                CButtonState(heldButtons(e->state) | mods));
             } else if (const int32_t bit = buttonBit(e->detail)) {
-                callback->platformOnMouseDown(where, CButtonState(bit | mods));
+                callback->platformOnMouseDown(where, CButtonState(bit | mods | doubleClick(*e)));
             }
             break;
         }
@@ -402,14 +530,9 @@ void Frame::handleEvent(xcb_generic_event_t* event) {
         case XCB_FOCUS_OUT:
             if (reinterpret_cast<xcb_focus_out_event_t*>(event)->event == view.window) focused = false;
             break;
-        case XCB_KEY_PRESS: {
-            auto* e = reinterpret_cast<xcb_key_press_event_t*>(event);
-            if (popup && keySymbols) {
-                const VirtualKey key = virtualKey(xcb_key_symbols_get_keysym(keySymbols, e->detail, 0));
-                if (key != VirtualKey::kNone) popup->getCallback()->popupKeyDown(key);
-            }
+        case XCB_KEY_PRESS:
+            handleKeyPress(*reinterpret_cast<xcb_key_press_event_t*>(event));
             break;
-        }
         default:
             break;
     }

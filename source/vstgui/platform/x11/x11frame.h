@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "vstgui/ckeyboard.h"
 #include "vstgui/iplatform.h"
 #include "vstgui/platform/x11/x11runloop.h"
 
@@ -57,7 +58,7 @@ struct BufferedWindow {
     void show();
 };
 
-class Frame : public IPlatformFrame, private IEventHandler {
+class Frame : public IPlatformFrame, public IPlatformKeyboard, private IEventHandler {
 public:
     /// Opens the window in `parent`; null when the display or the run loop is unavailable.
     static std::unique_ptr<Frame> create(IPlatformFrameCallback* callback, const CRect& size,
@@ -81,16 +82,22 @@ public:
     /// (XEmbed's embedded-notify); 0 before.
     xcb_window_t embedderWindow() const { return embedder; }
     /// True while the embedder has given the frame the keyboard focus.
-    bool hasFocus() const { return focused; }
+    bool hasFocus() const override { return focused; }
     /// Asks the embedder for the keyboard focus (XEmbed's request-focus);
     /// without an embedder, takes the X input focus directly.
-    void requestFocus();
+    void requestFocus() override;
+    /// Key presses reaching the frame's window (or forwarded to it by the
+    /// embedder) go to `callback`, unless a pop-up is open.
+    void setKeyboardCallback(IPlatformKeyboardCallback* keys) override { keyboard = keys; }
 
 private:
     Frame() = default;
     void onEvent() override;
     void handleEvent(xcb_generic_event_t* event);
     void handleXEmbed(const xcb_client_message_event_t& message);
+    void handleKeyPress(const xcb_key_press_event_t& e);
+    /// kDoubleClick when this press is the second of a double-click.
+    int32_t doubleClick(const xcb_button_press_event_t& e);
     void paint();
     void sync();
 
@@ -109,6 +116,13 @@ private:
     xcb_atom_t xembedAtom = XCB_NONE;
     xcb_window_t embedder = 0;
     bool focused = false;
+    IPlatformKeyboardCallback* keyboard = nullptr;
+    /// The last press of a button, to tell double-clicks (X server time, window pixels).
+    struct LastPress {
+        xcb_button_t button = 0;
+        xcb_timestamp_t time = 0;
+        int x = 0, y = 0;
+    } lastPress;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

@@ -1,0 +1,88 @@
+// The editor's face as views, built in this process and shown in a host
+// window: no two views overlap, so every control is wholly visible and takes
+// every click inside it. Readouts, which appear over other views only while a
+// control is dragged, are hidden and never take the mouse.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "framework_editor/QrBackgroundView.h"
+#include "host_window/HostWindow.h"
+#include "solenne/SolenneEditor.h"
+#include "vstgui/cfont.h"
+#include "vstgui/cframe.h"
+#include "vstgui/controls/coptionmenu.h"
+#include "vstgui/controls/ctextlabel.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+std::string describe(CView* view) {
+    const CRect& r = view->getViewSize();
+    std::string text = typeid(*view).name();
+    if (auto* menu = dynamic_cast<COptionMenu*>(view)) {
+        if (menu->getCurrent()) text += " \"" + menu->getCurrent()->getTitle().getString() + "\"";
+    } else if (auto* label = dynamic_cast<CTextLabel*>(view)) {
+        text += " \"" + label->getText().getString() + "\"";
+    }
+    if (auto* control = dynamic_cast<CControl*>(view)) text += " tag " + std::to_string(control->getTag());
+    return text + " (" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+}
+
+class SolenneEditorLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VSTGUI::init();
+        editor = new quorelle::solenne::SolenneEditor(nullptr);
+        std::string error;
+        window = vsthost::HostWindow::open(editor, error);
+        ASSERT_TRUE(window) << error;
+        window->runFor(std::chrono::milliseconds(100));
+    }
+    void TearDown() override {
+        if (window) window->detach();
+        window.reset();
+        editor->release();
+        VSTGUI::exit();
+    }
+
+    quorelle::solenne::SolenneEditor* editor = nullptr;
+    std::unique_ptr<vsthost::HostWindow> window;
+};
+
+TEST_F(SolenneEditorLayout, NoTwoViewsOverlapAndReadoutsStayHiddenAndOutOfTheWay) {
+    CFrame* frame = editor->getFrame();
+    ASSERT_TRUE(frame);
+    const CRect all = frame->getViewSize();
+    std::vector<CView*> views;
+    int readouts = 0;
+    for (int32_t i = 0; i < frame->getNbViews(); ++i) {
+        CView* view = frame->getView(i);
+        if (dynamic_cast<quorelle::QrBackgroundView*>(view)) {
+            EXPECT_EQ(view->getViewSize(), all) << "the panel lies under everything";
+            continue;
+        }
+        const CRect& r = view->getViewSize();
+        EXPECT_TRUE(r.left >= all.left && r.top >= all.top && r.right <= all.right && r.bottom <= all.bottom)
+            << describe(view) << " lies outside the frame";
+        if (!view->isVisible()) {
+            EXPECT_FALSE(view->getMouseEnabled()) << describe(view) << ": a hidden view that takes clicks";
+            ++readouts;
+            continue;
+        }
+        views.push_back(view);
+    }
+    EXPECT_GE(views.size(), 25u) << "logo, labels, sliders, values, menus, check box, pad";
+    EXPECT_EQ(readouts, 2) << "the output levels' and the pad's";
+    for (size_t i = 0; i < views.size(); ++i)
+        for (size_t j = i + 1; j < views.size(); ++j)
+            EXPECT_FALSE(views[i]->getViewSize().rectOverlap(views[j]->getViewSize()))
+                << describe(views[i]) << " overlaps " << describe(views[j]);
+}
+
+}  // namespace

@@ -157,9 +157,10 @@ std::string trimmed(const std::string& text) {
 
 bool equalsIgnoringCase(const char* a, const std::string& b) {
     if (!a || std::strlen(a) != b.size()) return false;
-    for (size_t i = 0; i < b.size(); ++i)
+    for (size_t i = 0; i < b.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
+    }
     return true;
 }
 
@@ -302,14 +303,15 @@ CControl* QrEditor::findBoundControl(int32_t tag) const {
 
 Steinberg::tresult PLUGIN_API QrEditor::onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
                                                   Steinberg::int16 modifiers) {
-    if (!frame || !frame->getFocusView()) return Steinberg::kResultFalse;
-    return frame->onKeyDown(keyFromHost(key, keyCode, modifiers)) ? Steinberg::kResultTrue
-                                                                  : Steinberg::kResultFalse;
+    keyDownUsed = frame && frame->getFocusView() && frame->onKeyDown(keyFromHost(key, keyCode, modifiers));
+    return keyDownUsed ? Steinberg::kResultTrue : Steinberg::kResultFalse;
 }
 
 Steinberg::tresult PLUGIN_API QrEditor::onKeyUp(Steinberg::char16, Steinberg::int16, Steinberg::int16) {
-    // While a field takes the keys, their releases are its too.
-    return frame && frame->getFocusView() ? Steinberg::kResultTrue : Steinberg::kResultFalse;
+    // The release of a key the field used is the field's too.
+    const bool used = keyDownUsed;
+    keyDownUsed = false;
+    return used ? Steinberg::kResultTrue : Steinberg::kResultFalse;
 }
 
 void QrEditor::openTextEntry(CTextLabel* display, int32_t paramId) {

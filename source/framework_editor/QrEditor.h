@@ -123,6 +123,8 @@ protected:
     std::vector<QrXYPad*> pads;
     VSTGUI::CTextEdit* textEntry = nullptr;
     int32_t textEntryParam = -1;
+    /// The last key a host forwarded was used (its release is then ours too).
+    bool keyDownUsed = false;
     bool isOpening = true;
     bool isSyncing = false;
 };

@@ -111,10 +111,7 @@ CMouseEventResult QrXYPad::onMouseDown(CPoint& where, const CButtonState& button
     if (relative) {
         updateReadout();
     } else {
-        const CRect area = valueArea();
-        if (area.getWidth() > 0 && area.getHeight() > 0)
-            setValues((where.x + 0.5 - area.left) / area.getWidth(),
-                      (area.bottom - (where.y + 0.5)) / area.getHeight());
+        setValuesAt(where);
     }
     return kMouseEventHandled;
 }
@@ -140,8 +137,7 @@ CMouseEventResult QrXYPad::onMouseMoved(CPoint& where, const CButtonState& butto
         setValues(anchorX + (where.x - anchor.x) / area.getWidth() * speed,
                   anchorY - (where.y - anchor.y) / area.getHeight() * speed);
     } else {
-        setValues((where.x + 0.5 - area.left) / area.getWidth(),
-                  (area.bottom - (where.y + 0.5)) / area.getHeight());
+        setValuesAt(where);
     }
     return kMouseEventHandled;
 }
@@ -161,6 +157,13 @@ CMouseEventResult QrXYPad::onMouseUp(CPoint& /*where*/, const CButtonState& /*bu
         }
     }
     return kMouseEventHandled;
+}
+
+void QrXYPad::setValuesAt(const CPoint& p) {
+    // The pointer's pixel centre, mapped as the puck's centre is.
+    const CRect area = valueArea();
+    if (area.getWidth() <= 0 || area.getHeight() <= 0) return;
+    setValues((p.x + 0.5 - area.left) / area.getWidth(), (area.bottom - (p.y + 0.5)) / area.getHeight());
 }
 
 void QrXYPad::setValues(double xn, double yn) {

@@ -58,6 +58,8 @@ private:
     double yValue() const;
     /// Sends both values to the editor and repaints.
     void setValues(double xn, double yn);
+    /// Sets the values under the pointer.
+    void setValuesAt(const VSTGUI::CPoint& p);
     void updateReadout();
 
     QrEditor* editor;

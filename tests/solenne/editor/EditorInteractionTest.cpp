@@ -446,13 +446,12 @@ void plugViewKey(IPlugView* view, uint32_t keysym) {
     };
     const Code codes[] = {{kBackSpaceKey, 1}, {kReturnKey, 4},  {kEscapeKey, 6},   {kEndKey, 9},
                           {kHomeKey, 10},     {kDeleteKey, 22}, {kKeypadEnter, 19}};
-    for (const Code& c : codes) {
-        if (c.keysym == keysym) {
-            EXPECT_EQ(view->onKeyDown(0, c.code, 0), kResultTrue);
-            return;
-        }
-    }
-    EXPECT_EQ(view->onKeyDown(static_cast<char16>(keysym), 0, 0), kResultTrue);
+    int16 code = 0;
+    for (const Code& c : codes)
+        if (c.keysym == keysym) code = c.code;
+    const char16 character = code ? 0 : static_cast<char16>(keysym);
+    EXPECT_EQ(view->onKeyDown(character, code, 0), kResultTrue) << keysym;
+    EXPECT_EQ(view->onKeyUp(character, code, 0), kResultTrue) << keysym;
 }
 
 TEST_F(SolenneEditorInteraction, AValueTypedIntoTheValueTextIsAppliedAsOneEdit) {
@@ -515,6 +514,7 @@ TEST_F(SolenneEditorInteraction, AValueTypedIntoTheValueTextIsAppliedAsOneEdit) 
     }
     // With no field open the view leaves the host its keys.
     EXPECT_EQ(view->onKeyDown('2', 0, 0), kResultFalse);
+    EXPECT_EQ(view->onKeyUp('2', 0, 0), kResultFalse);
 }
 
 TEST_F(SolenneEditorInteraction, DraggedControlsWithoutAValueTextShowAReadoutUntilReleased) {

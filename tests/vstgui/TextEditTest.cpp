@@ -150,6 +150,18 @@ TEST(TextEdit, AClickElsewhereAcceptsAndAClickInsideKeepsEditing) {
     EXPECT_FALSE(f.frame->onKeyDown(typed('1'))) << "with no focus view nobody takes the key";
 }
 
+TEST(TextEdit, TakingTheFocusAgainStartsANewEditing) {
+    Field f;
+    f.field->setText("1");
+    f.frame->onKeyDown(pressed(EditKey::kEscape));
+    EXPECT_FALSE(f.frame->onKeyDown(typed('2'))) << "editing has ended";
+    f.frame->setFocusView(nullptr);
+    f.frame->setFocusView(f.field);
+    EXPECT_TRUE(f.frame->onKeyDown(typed('2')));
+    EXPECT_TRUE(f.frame->onKeyDown(pressed(EditKey::kReturn)));
+    EXPECT_EQ(f.results, (std::vector<std::string>{"cancelled", "accepted 2"}));
+}
+
 TEST(FrameFocus, ARemovedFocusViewStopsTakingKeysWithoutBeingTold) {
     Field f;
     f.field->remember();

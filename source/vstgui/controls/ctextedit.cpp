@@ -62,6 +62,12 @@ void CTextEdit::finish(bool accepted) {
     if (f) f(this, accepted);
 }
 
+void CTextEdit::takeFocus() {
+    finished = false;
+    selectAll();
+    invalid();
+}
+
 void CTextEdit::looseFocus() { finish(true); }
 
 size_t CTextEdit::nextBoundary(size_t pos) const {

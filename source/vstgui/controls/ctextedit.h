@@ -43,6 +43,8 @@ public:
     bool onKeyDown(const KeyEvent& event) override;
     /// A click places the caret; a double-click selects everything.
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    /// Taking the focus starts a new editing, with all the text selected.
+    void takeFocus() override;
     void looseFocus() override;
 
 private:

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX_BIN ?= $(HOME)/.local/bin
 VST3_DIR ?= $(HOME)/.vst3
 
-.PHONY: all setup configure build demo install test test-format test-release test-asan test-tsan test-fuzz bench tidy clean
+.PHONY: all setup configure build demo install test test-format test-release test-windows test-asan test-tsan test-fuzz bench tidy clean
 
 all: build
 
@@ -34,13 +34,21 @@ demo: install
 # The formatting check, every test in the Release build, again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the concurrency tests under
 # ThreadSanitizer, and each fuzz target for a bounded time.
-test: test-format test-release test-asan test-tsan test-fuzz
+test: test-format test-release test-windows test-asan test-tsan test-fuzz
 
 test-format: setup
 	@bash scripts/check_format.sh
 
 test-release: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The Windows module and the test suites that need no editor, cross-built with
+# MinGW-w64 and run under Wine in a prefix of the build folder's own.
+test-windows: setup
+	@cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
+		-DSOLENNE_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-win64 -j $(JOBS)
+	@cd build-win64 && ctest --output-on-failure -j $(JOBS)
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
@@ -72,4 +80,4 @@ test-fuzz: setup
 	@$(SANITIZER_ENV) bash fuzz/run.sh build-fuzz/fuzz $(FUZZ_SECONDS)
 
 clean:
-	@rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz
+	@rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz build-win64

@@ -1,6 +1,10 @@
 #include "Module.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -18,12 +22,58 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+#ifdef _WIN32
+// Windows bundles: Contents/x86_64-win/<name>.vst3 is the DLL.
+constexpr const char* kBinaryFolder = "/Contents/x86_64-win/";
+constexpr const char* kBinarySuffix = ".vst3";
+
+std::wstring widen(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), &wide[0], n);
+    return wide;
+}
+
+void* loadLibrary(const std::string& path, std::string& error) {
+    HMODULE module = LoadLibraryW(widen(path).c_str());
+    if (!module) error = "cannot load the library (Windows error " + std::to_string(GetLastError()) + ")";
+    return reinterpret_cast<void*>(module);
+}
+
+void unloadLibrary(void* handle) { FreeLibrary(reinterpret_cast<HMODULE>(handle)); }
+
+void* findSymbol(void* handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));
+}
+#else
+// Linux bundles: Contents/x86_64-linux/<name>.so is the shared library.
+constexpr const char* kBinaryFolder = "/Contents/x86_64-linux/";
+constexpr const char* kBinarySuffix = ".so";
+
+void* loadLibrary(const std::string& path, std::string& error) {
+    dlerror();
+    // Kept in memory after dlclose, as most hosts keep modules: the libraries it
+    // pulled in (fonts, text layout) hold process-lifetime caches that would
+    // otherwise dangle, and leak checkers could not tell them from real leaks.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle) {
+        const char* why = dlerror();
+        error = why ? why : "cannot load the library";
+    }
+    return handle;
+}
+
+void unloadLibrary(void* handle) { dlclose(handle); }
+
+void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+#endif
+
 bool exists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
-// A bundle folder holds Contents/x86_64-linux/<name>.so, name being the folder's without ".vst3".
+// A bundle folder holds the binary of this platform, named as the folder without ".vst3".
 bool resolveLibrary(std::string path, std::string& library, std::string& error) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (!exists(path)) {
@@ -38,9 +88,10 @@ bool resolveLibrary(std::string path, std::string& library, std::string& error) 
     const std::string suffix = ".vst3";
     if (base.size() > suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
         base.resize(base.size() - suffix.size());
-    library = path + "/Contents/x86_64-linux/" + base + ".so";
+    library = path + kBinaryFolder + base + kBinarySuffix;
     if (!exists(library)) {
-        error = "not a VST3 bundle: Contents/x86_64-linux/" + base + ".so is missing";
+        error =
+            std::string("not a VST3 bundle: ") + (kBinaryFolder + 1) + base + kBinarySuffix + " is missing";
         return false;
     }
     return true;
@@ -48,7 +99,7 @@ bool resolveLibrary(std::string path, std::string& library, std::string& error) 
 
 template <typename F>
 F symbol(void* handle, const char* name) {
-    return reinterpret_cast<F>(dlsym(handle, name));
+    return reinterpret_cast<F>(findSymbol(handle, name));
 }
 
 }  // namespace
@@ -57,16 +108,8 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string& error
     std::string library;
     if (!resolveLibrary(path, library, error)) return nullptr;
 
-    dlerror();
-    // Kept in memory after dlclose, as most hosts keep modules: the libraries it
-    // pulled in (fonts, text layout) hold process-lifetime caches that would
-    // otherwise dangle, and leak checkers could not tell them from real leaks.
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle) {
-        const char* why = dlerror();
-        error = why ? why : "cannot load the library";
-        return nullptr;
-    }
+    void* handle = loadLibrary(library, error);
+    if (!handle) return nullptr;
 
     std::unique_ptr<Module> module(new Module());
     module->handle_ = handle;
@@ -80,6 +123,17 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string& error
         error = "not a VST3 module: no GetPluginFactory export";
         return nullptr;
     }
+#ifdef _WIN32
+    // Windows hosts call InitDll after loading and ExitDll before unloading.
+    if (!module->initDll_ || !module->exitDll_) {
+        error = "not a Windows VST3 module: InitDll/ExitDll are missing";
+        return nullptr;
+    }
+    if (!module->initDll_()) {
+        error = "the module's InitDll failed";
+        return nullptr;
+    }
+#else
     if (!module->moduleEntry_ || !module->moduleExit_) {
         error = "not a Linux VST3 module: ModuleEntry/ModuleExit are missing";
         return nullptr;
@@ -88,6 +142,7 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string& error
         error = "the module's ModuleEntry failed";
         return nullptr;
     }
+#endif
     module->entered_ = true;
     IPluginFactory* factory = module->getPluginFactory_();
     if (!factory) {
@@ -100,8 +155,12 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string& error
 
 Module::~Module() {
     factory_ = nullptr;
+#ifdef _WIN32
+    if (entered_ && exitDll_) exitDll_();
+#else
     if (entered_ && moduleExit_) moduleExit_();
-    if (handle_) dlclose(handle_);
+#endif
+    if (handle_) unloadLibrary(handle_);
 }
 
 FactoryRecord Module::factoryRecord() const {

@@ -1,6 +1,7 @@
 #include "Strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -78,36 +79,22 @@ void copyToString128(const std::string& text, Steinberg::Vst::String128 out) {
     out[n] = 0;
 }
 
+// Class ids in the SDK's text form: the four 32-bit words in hexadecimal. On
+// Windows a TUID holds the first words in COM's byte order, so the text is
+// made by the SDK's FUID, which knows the platform's layout.
 std::string uidToString(const Steinberg::TUID uid) {
-    std::string out;
-    char hex[3];
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(static_cast<uint8_t>(uid[i])));
-        out += hex;
-    }
-    return out;
+    Steinberg::char8 text[33] = {};
+    Steinberg::FUID::fromTUID(uid).toString(text);
+    return std::string(text);
 }
 
 bool uidFromString(const std::string& text, Steinberg::TUID out) {
     if (text.size() != 32) return false;
-    for (int i = 0; i < 16; ++i) {
-        unsigned value = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = text[2 * static_cast<size_t>(i) + static_cast<size_t>(k)];
-            unsigned digit;
-            if (c >= '0' && c <= '9') {
-                digit = static_cast<unsigned>(c - '0');
-            } else if (c >= 'a' && c <= 'f') {
-                digit = static_cast<unsigned>(c - 'a' + 10);
-            } else if (c >= 'A' && c <= 'F') {
-                digit = static_cast<unsigned>(c - 'A' + 10);
-            } else {
-                return false;
-            }
-            value = value * 16 + digit;
-        }
-        out[i] = static_cast<char>(value);
-    }
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    Steinberg::FUID uid;
+    if (!uid.fromString(text.c_str())) return false;
+    uid.toTUID(out);
     return true;
 }
 

@@ -4,7 +4,9 @@
 
 #include "params/FactoryPresets.h"
 #include "params/SolenneParams.h"
+#ifndef SOLENNE_NO_EDITOR
 #include "solenne/SolenneEditor.h"
+#endif
 
 using namespace Steinberg;
 
@@ -16,11 +18,16 @@ SolenneController::SolenneController() : QrEditController(getParamDescriptors(),
 SolenneController::~SolenneController() = default;
 
 IPlugView* SolenneController::createEditor() {
+#ifdef SOLENNE_NO_EDITOR
+    // A build without the editor: hosts show their own view of the parameters.
+    return nullptr;
+#else
     try {
         return new SolenneEditor(this);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+#endif
 }
 
 const std::vector<FactoryPreset>* SolenneController::getFactoryPresets() { return &getFactoryPresetList(); }

@@ -11,20 +11,27 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "sdk/moduleentry.h"
 #include "sdk/pluginfactory.h"
+#ifndef SOLENNE_NO_EDITOR
 #include "vstgui/cfont.h"
+#endif
 
 using namespace Steinberg;
 
 namespace Steinberg {
 
-// Module start-up and shutdown: the editor library and its shared fonts.
+// Module start-up and shutdown: the editor library and its shared fonts
+// (nothing to do in a build without the editor).
 bool InitModule() {
+#ifndef SOLENNE_NO_EDITOR
     VSTGUI::init(getModuleHandle());
+#endif
     return true;
 }
 
 bool DeinitModule() {
+#ifndef SOLENNE_NO_EDITOR
     VSTGUI::exit();
+#endif
     return true;
 }
 

@@ -21,7 +21,9 @@ namespace {
 // Set up at `rate`, then play noise: every output sample finite; then set up
 // regularly again: still a working reverb.
 void setUpAtThenPlay(double rate) {
-    alarm(10);
+#ifndef _WIN32
+    alarm(10);  // (Windows has no alarm: there CTest's timeout ends a hang)
+#endif
     std::string error;
     auto p = vsthost::ProcessorInstance::create(plugintest::module(), error);
     if (!p || p->setChannels(2) != kResultOk) std::_Exit(2);

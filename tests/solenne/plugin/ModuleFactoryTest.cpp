@@ -31,12 +31,21 @@ protected:
 
 std::string text8(const char* s, size_t n) { return std::string(s, strnlen(s, n)); }
 
+#ifdef _WIN32
+TEST_F(ModuleFactory, ExportsTheWindowsEntryPoints) {
+    EXPECT_EQ(module->moduleEntry(), nullptr);
+    EXPECT_EQ(module->moduleExit(), nullptr);
+    EXPECT_NE(module->initDll(), nullptr);
+    EXPECT_NE(module->exitDll(), nullptr);
+}
+#else
 TEST_F(ModuleFactory, ExportsTheLinuxAndWindowsStyleEntryPoints) {
     EXPECT_NE(module->moduleEntry(), nullptr);
     EXPECT_NE(module->moduleExit(), nullptr);
     EXPECT_NE(module->initDll(), nullptr);
     EXPECT_NE(module->exitDll(), nullptr);
 }
+#endif
 
 TEST_F(ModuleFactory, RepeatedRequestsReturnOneFactoryWithItsCountRaised) {
     IPluginFactory* held = module->factory();
@@ -135,6 +144,16 @@ TEST_F(ModuleFactory, HostContextIsAccepted) {
 
 // ModuleEntry (called once by the host library on open), InitDll, ExitDll and
 // ModuleExit share one count; an exit below zero answers false.
+#ifdef _WIN32
+TEST_F(ModuleFactory, InitAndExitCount) {
+    EXPECT_TRUE(module->initDll()());   // 2
+    EXPECT_TRUE(module->exitDll()());   // 1
+    EXPECT_TRUE(module->exitDll()());   // 0: shutdown
+    EXPECT_FALSE(module->exitDll()());  // -1
+    EXPECT_TRUE(module->initDll()());   // 0
+    EXPECT_TRUE(module->initDll()());   // 1: start-up again, balanced by the module's close
+}
+#else
 TEST_F(ModuleFactory, EntryAndExitShareOneCount) {
     EXPECT_TRUE(module->initDll()());             // 2
     EXPECT_TRUE(module->initDll()());             // 3
@@ -147,6 +166,7 @@ TEST_F(ModuleFactory, EntryAndExitShareOneCount) {
     EXPECT_TRUE(module->moduleEntry()(nullptr));  // 0
     EXPECT_TRUE(module->initDll()());             // 1: start-up again, balanced by the module's close
 }
+#endif
 
 TEST(ModuleOpen, ReportsWhyAPathIsNotAModule) {
     const std::string garbage = testing::TempDir() + "garbage.so";
@@ -161,7 +181,11 @@ TEST(ModuleOpen, ReportsWhyAPathIsNotAModule) {
     const Case cases[] = {
         {"/nonexistent/Nothing.vst3", "no such file"},
         {"/tmp", "not a VST3 bundle"},
+#ifdef _WIN32
+        {garbage.c_str(), "cannot load the library"},
+#else
         {garbage.c_str(), "invalid ELF header"},
+#endif
     };
     for (const Case& c : cases) {
         std::string error;
@@ -173,7 +197,11 @@ TEST(ModuleOpen, ReportsWhyAPathIsNotAModule) {
 TEST(ModuleOpen, OpensTheModuleFileDirectly) {
     std::string error;
     auto module =
+#ifdef _WIN32
+        vsthost::Module::open(std::string(SOLENNE_TEST_BUNDLE) + "/Contents/x86_64-win/Solenne.vst3", error);
+#else
         vsthost::Module::open(std::string(SOLENNE_TEST_BUNDLE) + "/Contents/x86_64-linux/Solenne.so", error);
+#endif
     ASSERT_TRUE(module) << error;
     EXPECT_EQ(module->classes().size(), 2u);
 }

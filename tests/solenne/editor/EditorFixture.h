@@ -34,6 +34,26 @@ inline Pixel along(double x, double y, double w, double h, double fraction) {
 }
 inline uint32_t rgb(int r, int g, int b) { return static_cast<uint32_t>((r << 16) | (g << 8) | b); }
 
+/// A rectangle in layout units.
+struct Box {
+    double x, y, w, h;
+};
+
+/// Where things are on Solenne's face, in layout units.
+namespace face {
+constexpr Box kPreDelaySlider{95, 41, 166, 15};
+constexpr Box kReverbTimeSlider{95, 92, 166, 15};
+constexpr Box kReverbTimeValue{263, 92, 56, 15};
+constexpr Box kMasterMixSlider{95, 126, 166, 15};
+constexpr Box kLevelL{8, 162, 27, 111};
+constexpr Box kRoomMenu{180, 4, 96, 15};
+constexpr Box kPad{78, 161, 253, 134};
+constexpr Box kLock{10, 284, 40, 11};
+constexpr Box kLevelReadout{8, 144, 70, 14};
+constexpr Box kLevelR{46, 162, 27, 111};
+constexpr Box kXAxisMenu{95, 146, 96, 15};
+}  // namespace face
+
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -18,20 +18,11 @@ using editortest::rgb;
 using Steinberg::Vst::ParamID;
 using vsthost::HostCall;
 
+using editortest::Box;
+using namespace editortest::face;
+
 namespace {
 
-// Where things are, in layout units.
-struct Box {
-    double x, y, w, h;
-};
-constexpr Box kReverbTimeSlider{95, 92, 166, 15};
-constexpr Box kReverbTimeValue{263, 92, 56, 15};
-constexpr Box kMasterMixSlider{95, 126, 166, 15};
-constexpr Box kLevelL{8, 162, 27, 111};
-constexpr Box kLevelR{46, 162, 27, 111};
-constexpr Box kRoomMenu{180, 4, 96, 15};
-constexpr Box kXAxisMenu{95, 146, 96, 15};
-constexpr Box kPad{78, 161, 253, 134};
 constexpr ParamID kProgramId = 0x7fff0000;
 
 uint32_t rgbOf(const VSTGUI::CColor& c) { return rgb(c.red, c.green, c.blue); }

@@ -1,0 +1,40 @@
+# Checks a Windows module's import and export tables, read with objdump:
+#   cmake -DOBJDUMP=<objdump> -DMODULE=<file.vst3> -P CheckWindowsModule.cmake
+# It may import from Windows' own system libraries only (the C and C++
+# runtimes are linked in), and exports exactly GetPluginFactory, InitDll and
+# ExitDll.
+execute_process(COMMAND "${OBJDUMP}" -p "${MODULE}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cannot read ${MODULE}")
+endif()
+set(system_dlls KERNEL32.dll USER32.dll GDI32.dll ole32.dll OLEAUT32.dll ADVAPI32.dll SHELL32.dll msvcrt.dll
+                api-ms-win-crt-runtime-l1-1-0.dll)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+foreach(line IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  list(FIND system_dlls "${dll}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the module imports ${dll}, which is not a Windows system library")
+  endif()
+  message(STATUS "imports ${dll}")
+endforeach()
+# The export names: the lines of the name table, up to the next blank line.
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the module exports nothing")
+endif()
+string(SUBSTRING "${dump}" ${at} -1 table)
+string(FIND "${table}" "\n\n" end)
+string(SUBSTRING "${table}" 0 ${end} table)
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_]*" exports "${table}")
+set(names "")
+foreach(line IN LISTS exports)
+  string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "ExitDll;GetPluginFactory;InitDll")
+  message(FATAL_ERROR "the module exports '${names}', not exactly GetPluginFactory, InitDll and ExitDll")
+endif()
+message(STATUS "exports ${names}: ok")

@@ -23,21 +23,10 @@ using Steinberg::Vst::ParamID;
 using VSTGUI::CRect;
 using vsthost::HostCall;
 
-namespace {
+using editortest::Box;
+using namespace editortest::face;
 
-// Where things are, in layout units.
-struct Box {
-    double x, y, w, h;
-};
-constexpr Box kPreDelaySlider{95, 41, 166, 15};
-constexpr Box kReverbTimeSlider{95, 92, 166, 15};
-constexpr Box kReverbTimeValue{263, 92, 56, 15};
-constexpr Box kMasterMixSlider{95, 126, 166, 15};
-constexpr Box kLevelL{8, 162, 27, 111};
-constexpr Box kRoomMenu{180, 4, 96, 15};
-constexpr Box kPad{78, 161, 253, 134};
-constexpr Box kLock{10, 284, 40, 11};
-constexpr Box kLevelReadout{8, 144, 70, 14};
+namespace {
 
 constexpr ParamID kPreDelay = 0, kReverbTime = 3, kMasterMix = 5, kRoomSize = 6, kLevelLeft = 8;
 constexpr ParamID kProgramId = 0x7fff0000;

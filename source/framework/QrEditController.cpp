@@ -1,7 +1,5 @@
 #include "QrEditController.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,20 +19,6 @@ namespace {
 double clampedNormalized(double value) {
     if (!(value >= 0.0)) return 0.0;
     return value > 1.0 ? 1.0 : value;
-}
-
-// The index of the list entry `text` names (any case, spaces around it
-// ignored), or -1.
-int32_t listEntryIndex(const ParamDescriptor& row, const char* text) {
-    if (row.kind != kStepped || !row.listStrings) return -1;
-    while (*text == ' ' || *text == '\t') ++text;
-    size_t length = std::strlen(text);
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
-    for (int32_t i = 0; i < row.listCount; ++i) {
-        const char* entry = row.listStrings[i];
-        if (entry && std::strlen(entry) == length && strncasecmp(entry, text, length) == 0) return i;
-    }
-    return -1;
 }
 
 }  // namespace

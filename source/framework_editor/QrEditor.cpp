@@ -155,15 +155,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-bool equalsIgnoringCase(const char* a, const std::string& b) {
-    if (!a || std::strlen(a) != b.size()) return false;
-    for (size_t i = 0; i < b.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // What the controller's text entry takes as a value: a leading number (units
 // may follow) or one of a list's entries. It reads anything else as 0, which
 // a typed text must not become.
@@ -171,9 +162,7 @@ bool readsAsValue(const ParamDescriptor& row, const std::string& text) {
     char* end = nullptr;
     std::strtod(text.c_str(), &end);
     if (end != text.c_str()) return true;
-    for (int32_t i = 0; row.listStrings && i < row.listCount; ++i)
-        if (equalsIgnoringCase(row.listStrings[i], text)) return true;
-    return false;
+    return listEntryIndex(row, text.c_str()) >= 0;
 }
 
 }  // namespace

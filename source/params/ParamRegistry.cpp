@@ -1,8 +1,10 @@
 #include "ParamRegistry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace quorelle {
 namespace {
@@ -87,6 +89,23 @@ int32_t ParamRegistry::indexOf(uint32_t id) const {
 }  // namespace quorelle
 
 namespace quorelle {
+
+int32_t listEntryIndex(const ParamDescriptor& row, const char* text) {
+    if (row.kind != kStepped || !row.listStrings || !text) return -1;
+    while (*text == ' ' || *text == '\t') ++text;
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
+    for (int32_t i = 0; i < row.listCount; ++i) {
+        const char* entry = row.listStrings[i];
+        if (!entry || std::strlen(entry) != length) continue;
+        size_t k = 0;
+        while (k < length && std::tolower(static_cast<unsigned char>(entry[k])) ==
+                                 std::tolower(static_cast<unsigned char>(text[k])))
+            ++k;
+        if (k == length) return i;
+    }
+    return -1;
+}
 
 std::string ParamRegistry::formatValue(uint32_t id, double normalized) const {
     const ParamDescriptor* row = find(id);

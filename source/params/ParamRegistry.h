@@ -16,6 +16,9 @@ namespace quorelle {
 double toPlain(const ParamDescriptor& row, double normalized);
 /// Plain value to a normalized value in [0, 1]; clamps and snaps as the row's kind says.
 double toNormalized(const ParamDescriptor& row, double plain);
+/// The index of the list entry of a stepped row that `text` names (any letter
+/// case, spaces around it ignored), or -1.
+int32_t listEntryIndex(const ParamDescriptor& row, const char* text);
 
 /// Rows in table order plus an id -> index map. Built once, then read-only:
 /// lookups neither allocate nor lock, so the audio thread may use them.

@@ -141,10 +141,11 @@ void CDrawContext::drawLine(const CPoint& start, const CPoint& end) {
     // then runs along pixel centres, so that a one-pixel line lights one row
     // or column of pixels fully instead of two by half.
     const CCoord w = state.lineWidth;
-    const CCoord devicePixels = w * devicePixelsPerUnit();
+    const CCoord scale = devicePixelsPerUnit();
+    const CCoord devicePixels = w * scale;
     const bool odd = std::fabs(devicePixels - std::round(devicePixels)) < 1e-6 &&
                      static_cast<int64_t>(std::round(devicePixels)) % 2 == 1;
-    const CCoord shift = odd ? 0.5 / devicePixelsPerUnit() : 0.0;
+    const CCoord shift = odd ? 0.5 / scale : 0.0;
     const CPoint a = pixelAligned(start);
     const CPoint b = pixelAligned(end);
     setSourceColor(state.frameColor);

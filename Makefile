@@ -66,7 +66,7 @@ test-tsan: setup
 
 # clang-tidy with the project's .clang-tidy over our own sources (not part of make test).
 tidy: configure
-	@git ls-files 'source/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
+	@git ls-files 'source/*.cpp' ':!:source/**/*_win32.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX_BIN ?= $(HOME)/.local/bin
 VST3_DIR ?= $(HOME)/.vst3
 
-.PHONY: all setup configure build demo install test test-format test-release test-windows test-asan test-tsan test-fuzz bench tidy clean
+.PHONY: all setup configure build build-windows dist demo install test test-format test-release test-windows test-asan test-tsan test-fuzz bench tidy clean
 
 all: build
 
@@ -43,12 +43,19 @@ test-release: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The Windows module and the test suites that need no editor, cross-built with
-# MinGW-w64 and run under Wine in a prefix of the build folder's own.
-test-windows: setup
+# MinGW-w64 and run under Wine in a prefix of the build folder's own; the
+# installer test runs what make dist wrote.
+build-windows: setup
 	@cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
 		-DSOLENNE_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-win64 -j $(JOBS)
+
+test-windows: dist
 	@cd build-win64 && ctest --output-on-failure -j $(JOBS)
+
+# The release archives in dist/: the Windows installer and the Linux tarball.
+dist: build build-windows
+	@bash scripts/make_dist.sh $(BUILD_DIR) build-win64 dist
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
@@ -80,4 +87,4 @@ test-fuzz: setup
 	@$(SANITIZER_ENV) bash fuzz/run.sh build-fuzz/fuzz $(FUZZ_SECONDS)
 
 clean:
-	@rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz build-win64
+	@rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz build-win64 dist

@@ -15,6 +15,7 @@ packages=(
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libpango1.0-dev
   g++-mingw-w64-x86-64-posix googletest  # the Windows module and tests, cross-built
   wine64                        # ... and run
+  nsis                          # the Windows installer (make dist)
 )
 
 missing=()

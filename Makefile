@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX_BIN ?= $(HOME)/.local/bin
 VST3_DIR ?= $(HOME)/.vst3
 
-.PHONY: all setup configure build build-windows dist demo install test test-format test-release test-windows test-asan test-tsan test-fuzz bench tidy clean
+.PHONY: all setup configure build build-windows dist demo install test test-format test-release test-dist test-windows test-asan test-tsan test-fuzz bench tidy clean
 
 all: build
 
@@ -34,7 +34,7 @@ demo: install
 # The formatting check, every test in the Release build, again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the concurrency tests under
 # ThreadSanitizer, and each fuzz target for a bounded time.
-test: test-format test-release test-windows test-asan test-tsan test-fuzz
+test: test-format test-release test-dist test-windows test-asan test-tsan test-fuzz
 
 test-format: setup
 	@bash scripts/check_format.sh
@@ -56,6 +56,11 @@ test-windows: dist
 # The release archives in dist/: the Windows installer and the Linux tarball.
 dist: build build-windows
 	@bash scripts/make_dist.sh $(BUILD_DIR) build-win64 dist
+
+# The Linux archive unpacked, installed into folders of its own, played and
+# uninstalled (the Windows installer's test runs with the Windows tests).
+test-dist: dist
+	@bash scripts/test_linux_archive.sh dist/Solenne-$$(sed -n 's/^project(Solenne VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)-linux-x86_64.tar.gz $(BUILD_DIR)/archive-test
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \

@@ -1,13 +1,5 @@
 #include "vstgui/cdrawcontext.h"
 
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
-#include <cmath>
-
-#include "vstgui/cbitmap.h"
-#include "vstgui/platform/cairo/cairobitmap.h"
-
 namespace VSTGUI {
 
 namespace {
@@ -16,32 +8,7 @@ namespace {
 constexpr const char* kFallbackFace = "Arial";
 constexpr CCoord kFallbackSize = 12;
 
-PangoFontDescription* makeFontDescription(CFontRef font, CCoord size, int32_t style) {
-    PangoFontDescription* desc = pango_font_description_new();
-    const char* face = font && !font->getName().empty() ? font->getName().data() : kFallbackFace;
-    pango_font_description_set_family(desc, face);
-    if (size <= 0) size = kFallbackSize;
-    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-    pango_font_description_set_weight(desc, (style & kBoldFace) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(desc, (style & kItalicFace) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    return desc;
-}
-
 }  // namespace
-
-// Two cairo save levels: the outer keeps the caller's clip and transform, the
-// inner is replaced whenever this context's clip or offset changes.
-CDrawContext::CDrawContext(cairo_t* cr, const CRect& surfaceRect) : cr(cr), surfaceRect(surfaceRect) {
-    cairo_save(cr);
-    cairo_save(cr);
-    state.clip = surfaceRect;
-    applyClip();
-}
-
-CDrawContext::~CDrawContext() {
-    cairo_restore(cr);
-    cairo_restore(cr);
-}
 
 void CDrawContext::setFont(CFontRef font, CCoord size, int32_t style) {
     state.font = font;
@@ -49,38 +16,16 @@ void CDrawContext::setFont(CFontRef font, CCoord size, int32_t style) {
     state.fontStyle = style >= 0 ? style : (font ? font->getStyle() : 0);
 }
 
-void CDrawContext::applyClip() {
-    cairo_restore(cr);
-    cairo_save(cr);
-    // Clips are aligned to whole pixels, as axis-aligned clips of other
-    // platforms are: a view never bleeds half a pixel into its neighbour.
-    CRect c = state.clip;
-    c.bound(surfaceRect);
-    c = pixelAligned(c);
-    cairo_rectangle(cr, c.left, c.top, c.getWidth(), c.getHeight());
-    cairo_clip(cr);
-    cairo_translate(cr, state.offset.x, state.offset.y);
+const char* CDrawContext::fontFace() const {
+    return state.font && !state.font->getName().empty() ? state.font->getName().data() : kFallbackFace;
 }
 
-CPoint CDrawContext::pixelAligned(const CPoint& p) const {
-    double x = p.x, y = p.y;
-    cairo_user_to_device(cr, &x, &y);
-    x = std::round(x);
-    y = std::round(y);
-    cairo_device_to_user(cr, &x, &y);
-    return {x, y};
-}
+CCoord CDrawContext::fontSize() const { return state.fontSize > 0 ? state.fontSize : kFallbackSize; }
 
 CRect CDrawContext::pixelAligned(const CRect& r) const {
     const CPoint topLeft = pixelAligned(CPoint(r.left, r.top));
     const CPoint bottomRight = pixelAligned(CPoint(r.right, r.bottom));
     return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-}
-
-CCoord CDrawContext::devicePixelsPerUnit() const {
-    double dx = 1.0, dy = 0.0;
-    cairo_user_to_device_distance(cr, &dx, &dy);
-    return std::hypot(dx, dy);
 }
 
 void CDrawContext::setClipRect(const CRect& rect) {
@@ -104,105 +49,6 @@ void CDrawContext::restoreGlobalState() {
     applyClip();
 }
 
-void CDrawContext::setSourceColor(const CColor& c) {
-    cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
-}
-
-void CDrawContext::applyAntialias() {
-    cairo_set_antialias(cr, state.drawMode.antiAliasing() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-}
-
-void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
-    applyAntialias();
-    // Edges on whole pixels: fills end at a pixel's edge, and a stroke of a
-    // whole number of pixels covers whole pixels, not two half-lit rows.
-    const CRect aligned = pixelAligned(rect);
-    if (style == kDrawFilled || style == kDrawFilledAndStroked) {
-        setSourceColor(state.fillColor);
-        cairo_rectangle(cr, aligned.left, aligned.top, aligned.getWidth(), aligned.getHeight());
-        cairo_fill(cr);
-    }
-    if (style == kDrawStroked || style == kDrawFilledAndStroked) {
-        CRect r = aligned;
-        const CCoord half = state.lineWidth / 2;
-        r.inset(half, half);
-        if (r.getWidth() < 0 || r.getHeight() < 0) return;
-        setSourceColor(state.frameColor);
-        cairo_set_line_width(cr, state.lineWidth);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
-        cairo_stroke(cr);
-    }
-}
-
-void CDrawContext::drawLine(const CPoint& start, const CPoint& end) {
-    applyAntialias();
-    // The ends go to whole pixels; a line an odd number of device pixels wide
-    // then runs along pixel centres, so that a one-pixel line lights one row
-    // or column of pixels fully instead of two by half.
-    const CCoord w = state.lineWidth;
-    const CCoord scale = devicePixelsPerUnit();
-    const CCoord devicePixels = w * scale;
-    const bool odd = std::fabs(devicePixels - std::round(devicePixels)) < 1e-6 &&
-                     static_cast<int64_t>(std::round(devicePixels)) % 2 == 1;
-    const CCoord shift = odd ? 0.5 / scale : 0.0;
-    const CPoint a = pixelAligned(start);
-    const CPoint b = pixelAligned(end);
-    setSourceColor(state.frameColor);
-    cairo_set_line_width(cr, w);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_move_to(cr, a.x + shift, a.y + shift);
-    cairo_line_to(cr, b.x + shift, b.y + shift);
-    cairo_stroke(cr);
-}
-
-void CDrawContext::drawText(const UTF8String& string, const CRect* rect, const CPoint* baseline,
-                            CHoriTxtAlign hAlign) {
-    if (string.empty()) return;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* desc = makeFontDescription(state.font, state.fontSize, state.fontStyle);
-    pango_layout_set_font_description(layout, desc);
-    pango_layout_set_text(layout, string.data(), -1);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
-    const double height = static_cast<double>(logical.height) / PANGO_SCALE;
-    const double ascent = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-
-    cairo_save(cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout);
-    double x = 0, y = 0;
-    if (rect) {
-        cairo_rectangle(cr, rect->left, rect->top, rect->getWidth(), rect->getHeight());
-        cairo_clip(cr);
-        switch (hAlign) {
-            case kLeftText:
-                x = rect->left;
-                break;
-            case kCenterText:
-                x = rect->left + (rect->getWidth() - width) / 2;
-                break;
-            case kRightText:
-                x = rect->right - width;
-                break;
-        }
-        y = rect->top + (rect->getHeight() - height) / 2;
-    } else {
-        x = baseline->x;
-        y = baseline->y - ascent;
-    }
-    setSourceColor(state.fontColor);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    pango_font_description_free(desc);
-    g_object_unref(layout);
-}
-
 void CDrawContext::drawString(const UTF8String& string, const CRect& rect, CHoriTxtAlign hAlign, bool) {
     drawText(string, &rect, nullptr, hAlign);
 }
@@ -211,43 +57,9 @@ void CDrawContext::drawString(const UTF8String& string, const CPoint& point, boo
     drawText(string, nullptr, &point, kLeftText);
 }
 
-CCoord CDrawContext::getStringWidth(const UTF8String& string) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* desc = makeFontDescription(state.font, state.fontSize, state.fontStyle);
-    pango_layout_set_font_description(layout, desc);
-    pango_layout_set_text(layout, string.data(), -1);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    pango_font_description_free(desc);
-    g_object_unref(layout);
-    return static_cast<CCoord>(logical.width) / PANGO_SCALE;
-}
-
 CCoord CDrawContext::getFontCapHeight() {
     // Capital letters of common sans faces are about 0.72 of the em size.
-    const CCoord size = state.fontSize > 0 ? state.fontSize : kFallbackSize;
-    return size * 0.72;
-}
-
-void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& rect, const CPoint& offset, float alpha) {
-    if (!bitmap) return;
-    double bitmapScale = 1.0;
-    auto* platform =
-        dynamic_cast<CairoBitmap*>(bitmap->getBestRepresentation(devicePixelsPerUnit(), bitmapScale));
-    if (!platform || !platform->getSurface()) return;
-    cairo_save(cr);
-    // Whole-pixel placement and cropping keep the image sharp: drawn at its
-    // own scale, a picture is never resampled.
-    const CRect area = pixelAligned(rect);
-    cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
-    cairo_clip(cr);
-    const CPoint origin = pixelAligned(CPoint(rect.left - offset.x, rect.top - offset.y));
-    cairo_translate(cr, origin.x, origin.y);
-    cairo_scale(cr, 1.0 / bitmapScale, 1.0 / bitmapScale);
-    cairo_set_source_surface(cr, platform->getSurface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
+    return fontSize() * 0.72;
 }
 
 }  // namespace VSTGUI

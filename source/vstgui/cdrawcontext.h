@@ -1,15 +1,15 @@
 #pragma once
-// Drawing on a cairo surface: rectangles, lines, text and bitmaps, with the
-// current colours, line width, font and draw mode. The same code draws into
-// windows and into offscreen images.
+// Drawing on a platform's surface: rectangles, lines, text and bitmaps, with
+// the current colours, line width, font and draw mode. The state (colours,
+// font, clip, offset and their saved copies) lives here; each graphics
+// backend derives the drawing itself (cairo with pango; Direct2D with
+// DirectWrite), and the same views draw into windows and offscreen images.
 
 #include <vector>
 
 #include "vstgui/ccolor.h"
 #include "vstgui/cfont.h"
 #include "vstgui/cgeometry.h"
-
-typedef struct _cairo cairo_t;
 
 namespace VSTGUI {
 
@@ -32,9 +32,7 @@ enum CHoriTxtAlign { kLeftText = 0, kCenterText, kRightText };
 
 class CDrawContext {
 public:
-    /// Draws through `cr` (not owned); `surfaceRect` is the area the surface shows.
-    CDrawContext(cairo_t* cr, const CRect& surfaceRect);
-    ~CDrawContext();
+    virtual ~CDrawContext() = default;
     CDrawContext(const CDrawContext&) = delete;
     CDrawContext& operator=(const CDrawContext&) = delete;
 
@@ -55,30 +53,30 @@ public:
     /// The rectangle with its edges moved to the nearest whole device pixels
     /// (filled and stroked rectangles are drawn so). A stroke lies inside the
     /// rectangle: its outer edge runs along the edges.
-    void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked);
+    virtual void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked) = 0;
     /// A line in the frame colour. Its ends go to whole device pixels, and a
     /// line an odd number of device pixels wide runs along pixel centres, so
     /// one-pixel lines are one crisp row or column wherever they were asked for.
-    void drawLine(const CPoint& start, const CPoint& end);
+    virtual void drawLine(const CPoint& start, const CPoint& end) = 0;
     /// A point or rectangle of the current coordinates moved to the nearest
     /// whole device pixels.
-    CPoint pixelAligned(const CPoint& p) const;
+    virtual CPoint pixelAligned(const CPoint& p) const = 0;
     CRect pixelAligned(const CRect& r) const;
     /// Device pixels per unit of the current coordinates (the display scale).
-    CCoord devicePixelsPerUnit() const;
+    virtual CCoord devicePixelsPerUnit() const = 0;
     /// Text in the font colour, centred vertically in `rect`, aligned
     /// horizontally, clipped to `rect`.
     void drawString(const UTF8String& string, const CRect& rect, CHoriTxtAlign hAlign = kCenterText,
                     bool antialias = true);
     /// Text whose baseline starts at `point`.
     void drawString(const UTF8String& string, const CPoint& point, bool antialias = true);
-    CCoord getStringWidth(const UTF8String& string);
+    virtual CCoord getStringWidth(const UTF8String& string) = 0;
     /// Height of capital letters of the current font, in pixels.
     CCoord getFontCapHeight();
     /// Draws the bitmap at its pixel size with its top-left corner at
     /// (rect.left - offset.x, rect.top - offset.y), cropped to `rect`.
-    void drawBitmap(CBitmap* bitmap, const CRect& rect, const CPoint& offset = CPoint(0, 0),
-                    float alpha = 1.f);
+    virtual void drawBitmap(CBitmap* bitmap, const CRect& rect, const CPoint& offset = CPoint(0, 0),
+                            float alpha = 1.f) = 0;
 
     /// Limits drawing to `rect` (intersected with the surface), its edges rounded to whole pixels.
     void setClipRect(const CRect& rect);
@@ -93,9 +91,10 @@ public:
     void saveGlobalState();
     void restoreGlobalState();
 
-    cairo_t* getCairo() const { return cr; }
+protected:
+    /// `surfaceRect` is the area the surface shows, in units.
+    explicit CDrawContext(const CRect& surfaceRect) : surfaceRect(surfaceRect) { state.clip = surfaceRect; }
 
-private:
     struct State {
         CCoord lineWidth = 1;
         CDrawMode drawMode;
@@ -108,12 +107,17 @@ private:
         CRect clip;
         CPoint offset;
     };
-    void applyClip();
-    void setSourceColor(const CColor& c);
-    void applyAntialias();
-    void drawText(const UTF8String& string, const CRect* rect, const CPoint* baseline, CHoriTxtAlign hAlign);
+    /// Makes the backend clip to state.clip (surface coordinates, bounded by
+    /// the surface and aligned to whole pixels) and draw at state.offset.
+    virtual void applyClip() = 0;
+    /// Text clipped to and centred vertically in `rect`, or with its baseline
+    /// starting at `baseline`.
+    virtual void drawText(const UTF8String& string, const CRect* rect, const CPoint* baseline,
+                          CHoriTxtAlign hAlign) = 0;
+    /// The font to draw text with: the one set, or the fallback face and size.
+    const char* fontFace() const;
+    CCoord fontSize() const;
 
-    cairo_t* cr;
     CRect surfaceRect;
     State state;
     std::vector<State> stack;

@@ -1,7 +1,8 @@
 #pragma once
-// The platform layer behind the views: windows, pop-ups, timers and decoded
-// images. Widgets talk only to these interfaces; one implementation (xcb and
-// cairo) exists today, and the offscreen renderer needs none of it.
+// The platform layer behind the views: windows, pop-ups, timers, decoded
+// images and drawing. Widgets talk only to these interfaces and to
+// CDrawContext; each platform implements them (X11 with cairo; Win32 with
+// Direct2D).
 
 #include <cstdint>
 #include <memory>
@@ -121,6 +122,9 @@ public:
     /// The display's scale, device pixels per frame pixel, as the user set it
     /// for the desktop (1 when the platform says nothing).
     virtual double getDisplayScale() const = 0;
+    /// A drawing context on a scratch surface, for measuring text the way it
+    /// will be drawn; null when none can be made.
+    virtual std::unique_ptr<CDrawContext> createMeasuringContext() const = 0;
 };
 
 /// The platform of this build.

@@ -1,11 +1,10 @@
 #include "vstgui/controls/cpopuplist.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "vstgui/cdrawcontext.h"
+#include "vstgui/iplatform.h"
 
 namespace VSTGUI {
 
@@ -18,18 +17,13 @@ CPopupList::CPopupList(std::vector<Entry> entries_, int32_t highlighted_, const 
     : entries(std::move(entries_)), highlighted(-1), look(look) {
     const CCoord fontSize = look.font ? look.font->getSize() : 12;
     rowHeight = std::ceil(fontSize + kRowPadding);
-    // Text widths are measured on a scratch surface with the drawing code itself.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
+    // Text widths are measured with the drawing code itself.
     CCoord width = minWidth;
-    {
-        CDrawContext context(cr, CRect(0, 0, 1, 1));
-        context.setFont(look.font);
+    if (auto context = getPlatformFactory().createMeasuringContext()) {
+        context->setFont(look.font);
         for (const auto& e : entries)
-            width = std::max(width, context.getStringWidth(e.title) + 2 * kTextMargin);
+            width = std::max(width, context->getStringWidth(e.title) + 2 * kTextMargin);
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
     size = CPoint(std::ceil(width), rowHeight * static_cast<CCoord>(entries.size()) + 2);
     highlight(highlighted_);
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "vstgui/cdrawcontext.h"
+#include "vstgui/platform/cairo/cairodrawcontext.h"
 
 namespace VSTGUI {
 
@@ -47,7 +47,7 @@ namespace {
 void draw(OffscreenImage& image, CView* view, const CPoint& origin) {
     cairo_t* cr = cairo_create(image.surface());
     {
-        CDrawContext context(cr, CRect(0, 0, image.width(), image.height()));
+        CairoDrawContext context(cr, CRect(0, 0, image.width(), image.height()));
         context.setOffset(CPoint(-origin.x, -origin.y));
         context.setClipRect(view->getViewSize());
         view->drawRect(&context, view->getViewSize());

@@ -4,6 +4,7 @@
 
 #include "vstgui/iplatform.h"
 #include "vstgui/platform/cairo/cairobitmap.h"
+#include "vstgui/platform/cairo/cairodrawcontext.h"
 #include "vstgui/platform/x11/x11frame.h"
 #include "vstgui/platform/x11/x11timer.h"
 
@@ -33,6 +34,10 @@ public:
     }
 
     double getDisplayScale() const override { return X11::displayScaleFromResources(); }
+
+    std::unique_ptr<CDrawContext> createMeasuringContext() const override {
+        return CairoDrawContext::createForMeasuring();
+    }
 };
 
 }  // namespace

@@ -51,8 +51,8 @@ struct Section {
 };
 
 /// A processor from the bundle, stereo, set up and active.
-std::unique_ptr<vsthost::ProcessorInstance> openProcessor(const vsthost::Module& module, double rate, int maxBlock,
-                                                          SymbolicSampleSizes size) {
+std::unique_ptr<vsthost::ProcessorInstance> openProcessor(const vsthost::Module& module, double rate,
+                                                          int maxBlock, SymbolicSampleSizes size) {
     std::string error;
     auto p = vsthost::ProcessorInstance::create(module, error);
     if (!p) {
@@ -127,7 +127,9 @@ bool presetImpulses(const vsthost::Module& module, std::vector<Section>& section
                 points.add(quorelle::kFactoryProgramListId, 0, preset / static_cast<double>(kNumPresets - 1));
             }
         };
-        if (!run(*p, kSample32, kFrames, [](int) { return 512; }, input, changes, s.samples)) return false;
+        if (!run(
+                *p, kSample32, kFrames, [](int) { return 512; }, input, changes, s.samples))
+            return false;
         sections.push_back(std::move(s));
     }
     return true;
@@ -264,7 +266,8 @@ bool readSections(const std::string& path, std::vector<Section>& sections) {
         s.name.resize(nameLength);
         if (!in.read(s.name.data(), nameLength) || !in.read(reinterpret_cast<char*>(&count), 4)) break;
         s.samples.resize(count);
-        if (!in.read(reinterpret_cast<char*>(s.samples.data()), static_cast<std::streamsize>(count * sizeof(double))))
+        if (!in.read(reinterpret_cast<char*>(s.samples.data()),
+                     static_cast<std::streamsize>(count * sizeof(double))))
             break;
         sections.push_back(std::move(s));
         nameLength = 0;
@@ -307,8 +310,8 @@ int compare(const std::string& pathA, const std::string& pathB) {
         const Section& x = a[k];
         const Section& y = b[k];
         if (x.name != y.name || x.samples.size() != y.samples.size()) {
-            std::cout << "\"" << x.name << "\" (" << x.samples.size() << " samples) against \"" << y.name << "\" ("
-                      << y.samples.size() << ")\n";
+            std::cout << "\"" << x.name << "\" (" << x.samples.size() << " samples) against \"" << y.name
+                      << "\" (" << y.samples.size() << ")\n";
             ok = false;
             continue;
         }
@@ -326,14 +329,14 @@ int compare(const std::string& pathA, const std::string& pathB) {
             ++identical;
             std::cout << x.name << ": bit-identical (" << x.samples.size() << " samples)\n";
         } else {
-            std::printf("%s: %zu of %zu samples differ, largest difference %.3g at sample %zu\n", x.name.c_str(),
-                        differing, x.samples.size(), worst, where);
+            std::printf("%s: %zu of %zu samples differ, largest difference %.3g at sample %zu\n",
+                        x.name.c_str(), differing, x.samples.size(), worst, where);
         }
         largest = std::max(largest, worst);
         if (!(worst < kLimit)) ok = false;
     }
-    std::printf("%zu of %zu sections bit-identical; largest difference %.3g (limit %.0e)\n", identical, a.size(),
-                largest, kLimit);
+    std::printf("%zu of %zu sections bit-identical; largest difference %.3g (limit %.0e)\n", identical,
+                a.size(), largest, kLimit);
     return ok ? 0 : 1;
 }
 

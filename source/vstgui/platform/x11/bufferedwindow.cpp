@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "vstgui/cdrawcontext.h"
+#include "vstgui/platform/cairo/cairodrawcontext.h"
 #include "vstgui/platform/x11/x11frame.h"
 
 namespace VSTGUI {
@@ -98,7 +98,7 @@ void BufferedWindow::drawDirty(const std::function<void(CDrawContext*, const CRe
     // Views draw in units; the device pixels come from the scale.
     cairo_scale(cr, scale, scale);
     {
-        CDrawContext context(cr, CRect(0, 0, size.x / scale, size.y / scale));
+        CairoDrawContext context(cr, CRect(0, 0, size.x / scale, size.y / scale));
         draw(&context, CRect(e.x / scale, e.y / scale, (e.x + e.width) / scale, (e.y + e.height) / scale));
     }
     cairo_destroy(cr);

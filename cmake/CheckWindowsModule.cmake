@@ -8,7 +8,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cannot read ${MODULE}")
 endif()
 set(system_dlls KERNEL32.dll USER32.dll GDI32.dll ole32.dll OLEAUT32.dll ADVAPI32.dll SHELL32.dll msvcrt.dll
-                api-ms-win-crt-runtime-l1-1-0.dll)
+                api-ms-win-crt-runtime-l1-1-0.dll d2d1.dll DWrite.dll WindowsCodecs.dll)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 foreach(line IN LISTS imports)
   string(REPLACE "DLL Name: " "" dll "${line}")

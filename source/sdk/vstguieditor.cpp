@@ -6,7 +6,9 @@
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "vstgui/cframe.h"
+#ifndef _WIN32
 #include "vstgui/platform/x11/x11runloop.h"
+#endif
 
 namespace Steinberg {
 
@@ -14,6 +16,7 @@ namespace Vst {
 
 namespace {
 
+#ifndef _WIN32
 /// The host's run loop as the toolkit's X11 run loop: each toolkit handler is
 /// registered with the host through a small VST3 object of its own.
 class HostRunLoop : public VSTGUI::X11::IRunLoop {
@@ -83,6 +86,7 @@ private:
     std::map<VSTGUI::X11::IEventHandler*, IPtr<EventAdapter>> events;
     std::map<VSTGUI::X11::ITimerHandler*, IPtr<TimerAdapter>> timers;
 };
+#endif
 
 }  // namespace
 
@@ -141,24 +145,44 @@ tresult PLUGIN_API VSTGUIEditor::getSize(ViewRect* size) {
     return EditorView::getSize(size);
 }
 
+void VSTGUIEditor::rescaleOpenFrame(double scale) {
+    if (!frame || !frame->getPlatformFrame()) return;
+    frame->getPlatformFrame()->setScaleFactor(scale);
+    ViewRect vr = scaledRect(frame->getViewSize());
+    setRect(vr);
+    if (plugFrame) plugFrame->resizeView(this, &vr);
+}
+
 tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor) {
     if (!(factor > 0)) return kInvalidArgument;
     hostScale = std::clamp(static_cast<double>(factor), 1.0, 4.0);
-    if (frame && frame->getPlatformFrame()) {
-        frame->getPlatformFrame()->setScaleFactor(hostScale);
-        ViewRect vr = scaledRect(frame->getViewSize());
-        setRect(vr);
-        if (plugFrame) plugFrame->resizeView(this, &vr);
-    }
+    rescaleOpenFrame(hostScale);
     return kResultTrue;
 }
 
+void VSTGUIEditor::onDisplayScaleChanged(double scale) {
+    if (hostScale > 0 || !(scale > 0)) return;
+    const double clamped = std::clamp(scale, 1.0, 4.0);
+    if (clamped == displayScale) return;
+    displayScale = clamped;
+    rescaleOpenFrame(displayScale);
+}
+
 tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type) {
-    return type && FIDStringsEqual(type, kPlatformTypeX11EmbedWindowID) ? kResultTrue : kResultFalse;
+#ifdef _WIN32
+    const FIDString supported = kPlatformTypeHWND;
+#else
+    const FIDString supported = kPlatformTypeX11EmbedWindowID;
+#endif
+    return type && FIDStringsEqual(type, supported) ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
     if (isPlatformTypeSupported(type) != kResultTrue || frame) return kResultFalse;
+#ifdef _WIN32
+    // The frame's window and timer run on this thread's message loop.
+    if (!open(parent, VSTGUI::PlatformType::kHWND) || !frame) return kResultFalse;
+#else
     Linux::IRunLoop* hostLoop = nullptr;
     if (!plugFrame ||
         plugFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&hostLoop)) != kResultTrue ||
@@ -173,6 +197,7 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
         runLoopInstalled = false;
         return kResultFalse;
     }
+#endif
     if (frame->getPlatformFrame()) frame->getPlatformFrame()->setScaleFactor(getContentScale());
     ViewRect vr = scaledRect(frame->getViewSize());
     setRect(vr);
@@ -184,10 +209,12 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
 tresult PLUGIN_API VSTGUIEditor::removed() {
     if (timer) timer->stop();
     close();
+#ifndef _WIN32
     if (runLoopInstalled) {
         VSTGUI::X11::RunLoop::exit();
         runLoopInstalled = false;
     }
+#endif
     return EditorView::removed();
 }
 

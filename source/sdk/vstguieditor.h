@@ -1,7 +1,8 @@
 #pragma once
 // An editor view that shows a VSTGUI frame inside the host's window. On Linux
 // it runs on the host's run loop (Steinberg::Linux::IRunLoop, asked from the
-// IPlugFrame), and its timer lets the frame idle and reaches notify().
+// IPlugFrame); on Windows on the message loop of the host's UI thread. Its
+// timer lets the frame idle and reaches notify().
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -35,7 +36,7 @@ public:
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message) override;
 
     // IPlugView
-    /// Only X11 embedding is supported.
+    /// X11 embedding on Linux, a child of an HWND on Windows.
     tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override;
     /// Opens the frame at the display scale, sizes the view and the host
     /// window to the frame's whole-pixel size and starts the timer.
@@ -52,8 +53,11 @@ public:
     tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
     /// Device pixels per frame pixel: the host's factor, or, when the host
-    /// gave none, the display's (the X server's Xft.dpi over 96).
+    /// gave none, the display's (the X server's Xft.dpi over 96; the
+    /// window's resolution over 96 dots per inch on Windows).
     double getContentScale();
+    /// Without a factor from the host, the editor follows its screen's.
+    void onDisplayScaleChanged(double scale) override;
     /// The frame's size in frame pixels before it is open; false when unknown
     /// (the view's size is then what it was constructed or set with).
     virtual bool getFrameSize(VSTGUI::CRect& size);
@@ -68,8 +72,12 @@ protected:
 private:
     /// The view's size for the frame's size at the current scale.
     ViewRect scaledRect(const VSTGUI::CRect& frameSize);
+    /// Applies the current scale to the open frame and asks the host for the new size.
+    void rescaleOpenFrame(double scale);
 
+#ifndef _WIN32
     bool runLoopInstalled = false;
+#endif
     double hostScale = 0;     ///< the host's factor; 0 until it gives one
     double displayScale = 0;  ///< the display's, asked once; 0 until then
 };

@@ -60,6 +60,9 @@ private:
     CMouseEventResult platformOnMouseMoved(CPoint& where, const CButtonState& buttons) override;
     bool platformOnMouseWheel(const CPoint& where, float distance, const CButtonState& buttons) override;
     void platformInvalidateDirtyViews() override { invalidateDirtyViews(); }
+    void platformOnDisplayScaleChanged(double scale) override {
+        if (editor) editor->onDisplayScaleChanged(scale);
+    }
     bool platformOnKeyDown(const KeyEvent& event) override;
     IPlatformKeyboard* platformKeyboard() const;
 

@@ -47,6 +47,9 @@ public:
     virtual bool platformOnMouseWheel(const CPoint& where, float distance, const CButtonState& buttons) = 0;
     /// Called before each paint: views marked dirty turn into invalid areas.
     virtual void platformInvalidateDirtyViews() = 0;
+    /// The screen the window is on asks for `scale` device pixels per frame
+    /// pixel (it moved to another screen, or the user changed the setting).
+    virtual void platformOnDisplayScaleChanged(double /*scale*/) {}
 };
 
 /// What a pop-up window calls back into. Points are relative to the pop-up's

@@ -25,7 +25,8 @@ PangoFontDescription* makeFontDescription(const char* face, CCoord size, int32_t
 
 // Two cairo save levels: the outer keeps the caller's clip and transform, the
 // inner is replaced whenever this context's clip or offset changes.
-CairoDrawContext::CairoDrawContext(cairo_t* cr, const CRect& surfaceRect) : CDrawContext(surfaceRect), cr(cr) {
+CairoDrawContext::CairoDrawContext(cairo_t* cr, const CRect& surfaceRect)
+    : CDrawContext(surfaceRect), cr(cr) {
     cairo_save(cr);
     cairo_save(cr);
     applyClip();
@@ -132,7 +133,7 @@ void CairoDrawContext::drawLine(const CPoint& start, const CPoint& end) {
 }
 
 void CairoDrawContext::drawText(const UTF8String& string, const CRect* rect, const CPoint* baseline,
-                            CHoriTxtAlign hAlign) {
+                                CHoriTxtAlign hAlign) {
     if (string.empty()) return;
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* desc = makeFontDescription(fontFace(), fontSize(), state.fontStyle);

@@ -26,6 +26,9 @@ fi
 if [ "${1:-}" = --inner ]; then
   # On the private display: the program, then the wait for its wineserver.
   shift
+  # The prefix's server, started here so that it ends as soon as the
+  # program's last process does (not seconds later).
+  "$wineserver" -p0 2>/dev/null || true
   status=0
   "$wine" "$@" || status=$?
   "$wineserver" -w 2>/dev/null || true

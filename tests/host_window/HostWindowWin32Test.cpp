@@ -645,6 +645,8 @@ TEST_F(HostWindowWin32Test, OpeningAndClosingTwentyTimesLeaksNoWindowsNorGdiObje
         TearDown();
     };
     round();
+    // Wine answers 0 for GDI and USER objects alike, so under Wine the window
+    // count is what holds; on Windows the object counts hold too.
     const int windows = threadWindowCount();
     const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);

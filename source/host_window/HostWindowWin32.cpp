@@ -65,56 +65,29 @@ struct VirtualKey {
     bool extended = false;
 };
 
-/// The virtual key of an X keysym: the named keys hosts' tests use, function
-/// keys, and printable ASCII by the current layout's key for the character
-/// (the key alone, as an X keysym names a key, not a character).
+struct NamedKey {
+    uint32_t keysym;
+    VirtualKey key;
+};
+
+// The keys with names, by X keysym; the cursor block's keys are extended keys
+// (without the flag they would be the numeric keypad's).
+const NamedKey kNamedKeys[] = {
+    {0xff1b, {VK_ESCAPE}},         {0xff0d, {VK_RETURN}},      {0xff8d, {VK_RETURN, true}} /* KP_Enter */,
+    {0xff08, {VK_BACK}},           {0xff09, {VK_TAB}},         {0xffff, {VK_DELETE, true}},
+    {0xff63, {VK_INSERT, true}},   {0xff50, {VK_HOME, true}},  {0xff57, {VK_END, true}},
+    {0xff55, {VK_PRIOR, true}},    {0xff56, {VK_NEXT, true}},  {0xff51, {VK_LEFT, true}},
+    {0xff52, {VK_UP, true}},       {0xff53, {VK_RIGHT, true}}, {0xff54, {VK_DOWN, true}},
+    {0xffe1, {VK_LSHIFT}},         {0xffe2, {VK_RSHIFT}},      {0xffe3, {VK_LCONTROL}},
+    {0xffe4, {VK_RCONTROL, true}}, {0xffe9, {VK_LMENU}},       {0xffea, {VK_RMENU, true}},
+};
+
+/// The virtual key of an X keysym: the named keys, function keys, and
+/// printable ASCII by the current layout's key for the character (the key
+/// alone, as an X keysym names a key, not a character).
 VirtualKey virtualKey(uint32_t keysym) {
-    switch (keysym) {
-        case 0xff1b:
-            return {VK_ESCAPE};
-        case 0xff0d:
-            return {VK_RETURN};
-        case 0xff8d:
-            return {VK_RETURN, true};  // KP_Enter
-        case 0xff08:
-            return {VK_BACK};
-        case 0xff09:
-            return {VK_TAB};
-        case 0xffff:
-            return {VK_DELETE, true};
-        case 0xff63:
-            return {VK_INSERT, true};
-        case 0xff50:
-            return {VK_HOME, true};
-        case 0xff57:
-            return {VK_END, true};
-        case 0xff55:
-            return {VK_PRIOR, true};
-        case 0xff56:
-            return {VK_NEXT, true};
-        case 0xff51:
-            return {VK_LEFT, true};
-        case 0xff52:
-            return {VK_UP, true};
-        case 0xff53:
-            return {VK_RIGHT, true};
-        case 0xff54:
-            return {VK_DOWN, true};
-        case 0xffe1:
-            return {VK_LSHIFT};
-        case 0xffe2:
-            return {VK_RSHIFT};
-        case 0xffe3:
-            return {VK_LCONTROL};
-        case 0xffe4:
-            return {VK_RCONTROL, true};
-        case 0xffe9:
-            return {VK_LMENU};
-        case 0xffea:
-            return {VK_RMENU, true};
-        default:
-            break;
-    }
+    for (const auto& named : kNamedKeys)
+        if (named.keysym == keysym) return named.key;
     if (keysym >= 0xffbe && keysym <= 0xffc9) return {static_cast<WORD>(VK_F1 + (keysym - 0xffbe))};
     if (keysym >= 0x20 && keysym <= 0x7e) {
         const SHORT scan = VkKeyScanW(static_cast<WCHAR>(keysym));
@@ -361,9 +334,9 @@ intptr_t __stdcall HostWindow::windowProc(HWND__* hwnd, unsigned message, uintpt
             return 0;
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL: {
-            // The wheel goes to the window with the focus; when that is this
-            // one, the view's window under the pointer gets it, as on
-            // systems that scroll the window under the pointer.
+            // Where the system sends the wheel to the focused window and
+            // that is this one, the view's window under the pointer gets it,
+            // as where the system sends it to the window under the pointer.
             const POINT screen{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             HWND target = WindowFromPoint(screen);
             if (target && target != hwnd && IsChild(hwnd, target))

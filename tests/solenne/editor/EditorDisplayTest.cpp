@@ -2,7 +2,9 @@
 // in their palette colour, and the whole editor scaled for high-resolution
 // screens, by the host's factor or by the desktop's Xft.dpi.
 
+#ifndef _WIN32
 #include <xcb/xcb.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +22,7 @@ namespace {
 
 uint32_t rgbOf(const VSTGUI::CColor& c) { return rgb(c.red, c.green, c.blue); }
 
+#ifndef _WIN32
 // Sets the root window's RESOURCE_MANAGER text (as xrdb does); empty removes it.
 void setServerResources(const std::string& text) {
     int screenNumber = 0;
@@ -36,6 +39,7 @@ void setServerResources(const std::string& text) {
     std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
     xcb_disconnect(conn);
 }
+#endif
 
 // Each 2 x 2 block of `big` averaged against the pixel of `small` it covers:
 // the mean absolute difference per channel, 0 to 255.
@@ -138,6 +142,7 @@ TEST_F(EditorDisplay, AtTheHostsScaleTwoTheEditorIsTwiceAsLargeAndLooksTheSame) 
 }
 
 // Without a factor from the host the editor follows the desktop's setting:
+#ifndef _WIN32
 // Xft.dpi 192 is twice the 96 of an ordinary screen.
 TEST_F(EditorDisplay, WithoutAHostFactorTheDesktopsDpiScalesTheEditor) {
     setServerResources("Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n");
@@ -174,5 +179,7 @@ TEST(EditorSnapshot, TheToolWritesThePictureAtScaleTwo) {
     EXPECT_EQ(be32(20), 1200u);
     std::remove(out.c_str());
 }
+
+#endif
 
 }  // namespace

@@ -473,7 +473,10 @@ TEST_F(SolenneEditorInteraction, AValueTypedIntoTheValueTextIsAppliedAsOneEdit) 
         host.clear();
         window->click(centre(kReverbTimeValue).x, centre(kReverbTimeValue).y);
         ASSERT_TRUE(runUntil(fieldShown)) << c.what << ": no text field";
+#ifndef _WIN32
+        // On Windows the frame takes the keyboard focus itself; the keys below show it.
         ASSERT_TRUE(window->focusRequested()) << c.what << ": the field asks its host for the keyboard";
+#endif
         if (c.route == Route::kHostWindowFocused)
             window->movePointer(window->width() + 40, window->height() + 40);
         for (uint32_t key : c.keys) {

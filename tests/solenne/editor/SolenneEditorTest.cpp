@@ -237,9 +237,13 @@ TEST_F(SolenneEditor, LockMovesBothOutputLevelsAndUnlockedTheyAreIndependent) {
 
 TEST_F(SolenneEditor, ClosingAndOpeningAgainGivesAFreshEditorAndASecondOpenIsRefused) {
     ASSERT_TRUE(openEditor());
+#ifdef _WIN32
+    EXPECT_NE(view->attached(window->windowId(), kPlatformTypeHWND), kResultOk);
+#else
     EXPECT_NE(view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(window->windowId())),
                              kPlatformTypeX11EmbedWindowID),
               kResultOk);
+#endif
     for (int round = 0; round < 3; ++round) {
         closeEditor();
         EXPECT_EQ(window->eventHandlerCount(), 0u);

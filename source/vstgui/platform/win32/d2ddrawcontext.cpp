@@ -15,7 +15,9 @@ D2D1_RECT_F toRect(const CRect& r) {
                        static_cast<FLOAT>(r.bottom));
 }
 
-D2D1_POINT_2F toPoint(const CPoint& p) { return D2D1::Point2F(static_cast<FLOAT>(p.x), static_cast<FLOAT>(p.y)); }
+D2D1_POINT_2F toPoint(const CPoint& p) {
+    return D2D1::Point2F(static_cast<FLOAT>(p.x), static_cast<FLOAT>(p.y));
+}
 
 }  // namespace
 
@@ -45,8 +47,8 @@ void D2DDrawContext::applyClip() {
     if (c.getWidth() < 0 || c.getHeight() < 0) c = CRect(0, 0, 0, 0);
     target->PushAxisAlignedClip(toRect(c), D2D1_ANTIALIAS_MODE_ALIASED);
     clipPushed = true;
-    target->SetTransform(
-        D2D1::Matrix3x2F::Translation(static_cast<FLOAT>(state.offset.x), static_cast<FLOAT>(state.offset.y)));
+    target->SetTransform(D2D1::Matrix3x2F::Translation(static_cast<FLOAT>(state.offset.x),
+                                                       static_cast<FLOAT>(state.offset.y)));
 }
 
 CPoint D2DDrawContext::pixelAligned(const CPoint& p) const {
@@ -98,8 +100,8 @@ void D2DDrawContext::drawLine(const CPoint& start, const CPoint& end) {
     const CPoint a = pixelAligned(start);
     const CPoint b = pixelAligned(end);
     if (auto* br = brush(state.frameColor))
-        target->DrawLine(toPoint(CPoint(a.x + shift, a.y + shift)), toPoint(CPoint(b.x + shift, b.y + shift)), br,
-                         static_cast<FLOAT>(w));
+        target->DrawLine(toPoint(CPoint(a.x + shift, a.y + shift)), toPoint(CPoint(b.x + shift, b.y + shift)),
+                         br, static_cast<FLOAT>(w));
 }
 
 ComPtr<IDWriteTextLayout> D2DDrawContext::layout(const std::wstring& string) {
@@ -111,12 +113,12 @@ ComPtr<IDWriteTextLayout> D2DDrawContext::layout(const std::wstring& string) {
     if (FAILED(factory->CreateTextFormat(
             widen(fontFace()).c_str(), nullptr,
             (style & kBoldFace) ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
-            (style & kItalicFace) ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
-            static_cast<FLOAT>(fontSize()), L"en-us", format.put())))
+            (style & kItalicFace) ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
+            DWRITE_FONT_STRETCH_NORMAL, static_cast<FLOAT>(fontSize()), L"en-us", format.put())))
         return result;
     format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
-    factory->CreateTextLayout(string.c_str(), static_cast<UINT32>(string.size()), format.get(), 100000.f, 100000.f,
-                              result.put());
+    factory->CreateTextLayout(string.c_str(), static_cast<UINT32>(string.size()), format.get(), 100000.f,
+                              100000.f, result.put());
     return result;
 }
 

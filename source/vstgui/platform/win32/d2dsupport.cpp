@@ -47,8 +47,8 @@ IWICImagingFactory* imagingFactory() {
     static IWICImagingFactory* factory = [] {
         ensureCom();
         IWICImagingFactory* f = nullptr;
-        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                    reinterpret_cast<void**>(&f))))
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&f))))
             return static_cast<IWICImagingFactory*>(nullptr);
         return f;
     }();
@@ -77,8 +77,9 @@ std::string narrow(const std::wstring& utf16) {
 HINSTANCE moduleInstance() {
     static HINSTANCE instance = [] {
         HMODULE m = nullptr;
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCWSTR>(&moduleInstance), &m);
+        GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&moduleInstance), &m);
         return static_cast<HINSTANCE>(m);
     }();
     return instance;

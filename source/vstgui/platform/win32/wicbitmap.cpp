@@ -13,7 +13,8 @@ uint64_t newRenderTargetId() {
 
 PlatformBitmapPtr WicBitmap::createFromPNG(const void* data, uint32_t size) noexcept {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!data || size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) return nullptr;
+    if (!data || size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0)
+        return nullptr;
     IWICImagingFactory* factory = imagingFactory();
     if (!factory) return nullptr;
     ComPtr<IWICStream> stream;
@@ -29,10 +30,12 @@ PlatformBitmapPtr WicBitmap::createFromPNG(const void* data, uint32_t size) noex
         FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), size)) ||
         FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.put())) ||
         FAILED(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand)) ||
-        FAILED(decoder->GetFrame(0, frame.put())) || FAILED(factory->CreateFormatConverter(converter.put())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
-                                     0.0, WICBitmapPaletteTypeCustom)) ||
-        FAILED(factory->CreateBitmapFromSource(converter.get(), WICBitmapCacheOnLoad, bitmap->pixels.put())) ||
+        FAILED(decoder->GetFrame(0, frame.put())) ||
+        FAILED(factory->CreateFormatConverter(converter.put())) ||
+        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                     nullptr, 0.0, WICBitmapPaletteTypeCustom)) ||
+        FAILED(
+            factory->CreateBitmapFromSource(converter.get(), WICBitmapCacheOnLoad, bitmap->pixels.put())) ||
         FAILED(bitmap->pixels->GetSize(&bitmap->width, &bitmap->height)) || bitmap->width == 0 ||
         bitmap->height == 0)
         return nullptr;

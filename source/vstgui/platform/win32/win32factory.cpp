@@ -27,7 +27,8 @@ struct DrawingTarget {
 class MeasuringContext : private DrawingTarget, public Win32::D2DDrawContext {
 public:
     MeasuringContext(Win32::ComPtr<ID2D1RenderTarget> t, uint64_t id)
-        : DrawingTarget(std::move(t)), D2DDrawContext(DrawingTarget::target.get(), id, CRect(0, 0, 1, 1), 1.0) {}
+        : DrawingTarget(std::move(t)),
+          D2DDrawContext(DrawingTarget::target.get(), id, CRect(0, 0, 1, 1), 1.0) {}
 };
 
 class Win32PlatformFactory : public IPlatformFactory {
@@ -57,8 +58,10 @@ public:
         if (!imaging || !d2d) return nullptr;
         Win32::ComPtr<IWICBitmap> pixels;
         Win32::ComPtr<ID2D1RenderTarget> target;
-        if (FAILED(imaging->CreateBitmap(1, 1, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, pixels.put())) ||
-            FAILED(d2d->CreateWicBitmapRenderTarget(pixels.get(), D2D1::RenderTargetProperties(), target.put())))
+        if (FAILED(imaging->CreateBitmap(1, 1, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
+                                         pixels.put())) ||
+            FAILED(
+                d2d->CreateWicBitmapRenderTarget(pixels.get(), D2D1::RenderTargetProperties(), target.put())))
             return nullptr;
         return std::make_unique<MeasuringContext>(target, Win32::newRenderTargetId());
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "vstgui/platform/win32/win32popup.h"
 #include "vstgui/platform/win32/wicbitmap.h"
+#include "vstgui/platform/win32/win32popup.h"
 
 #ifndef WM_DPICHANGED_AFTERPARENT
 #define WM_DPICHANGED_AFTERPARENT 0x02E3
@@ -33,6 +33,15 @@ int32_t modifiers() {
     if (GetKeyState(VK_CONTROL) < 0) m |= kControl;
     if (GetKeyState(VK_MENU) < 0) m |= kAlt;
     if (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0) m |= kApple;
+    return m;
+}
+
+/// The modifiers of a mouse message: Shift and Ctrl as the message saw them
+/// when the mouse moved or clicked, the others as the keyboard has them now.
+int32_t mouseModifiers(WPARAM wParam) {
+    int32_t m = modifiers() & ~(kShift | kControl);
+    if (wParam & MK_SHIFT) m |= kShift;
+    if (wParam & MK_CONTROL) m |= kControl;
     return m;
 }
 
@@ -153,9 +162,10 @@ ComPtr<ID2D1DCRenderTarget> createDCRenderTarget(double scale) {
     ComPtr<ID2D1DCRenderTarget> target;
     ID2D1Factory* factory = d2dFactory();
     if (!factory) return target;
-    const D2D1_RENDER_TARGET_PROPERTIES properties = D2D1::RenderTargetProperties(
-        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE),
-        static_cast<FLOAT>(96.0 * scale), static_cast<FLOAT>(96.0 * scale));
+    const D2D1_RENDER_TARGET_PROPERTIES properties =
+        D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
+                                     D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE),
+                                     static_cast<FLOAT>(96.0 * scale), static_cast<FLOAT>(96.0 * scale));
     if (FAILED(factory->CreateDCRenderTarget(&properties, target.put()))) target.reset();
     return target;
 }
@@ -196,7 +206,8 @@ Frame::~Frame() {
 void Frame::invalidRect(const CRect& rect) {
     if (!hwnd) return;
     RECT r{static_cast<LONG>(std::floor(rect.left * scale)), static_cast<LONG>(std::floor(rect.top * scale)),
-           static_cast<LONG>(std::ceil(rect.right * scale)), static_cast<LONG>(std::ceil(rect.bottom * scale))};
+           static_cast<LONG>(std::ceil(rect.right * scale)),
+           static_cast<LONG>(std::ceil(rect.bottom * scale))};
     InvalidateRect(hwnd, &r, FALSE);
 }
 
@@ -220,9 +231,11 @@ std::unique_ptr<IPlatformPopup> Frame::openPopup(const CRect& anchor, const CPoi
                                                  IPlatformPopupCallback* popupCallback) {
     if (popup || !hwnd) return nullptr;
     // Screen positions are device pixels: the anchor and the size are scaled.
-    POINT corner{static_cast<LONG>(std::floor(anchor.left * scale)), static_cast<LONG>(std::floor(anchor.top * scale))};
+    POINT corner{static_cast<LONG>(std::floor(anchor.left * scale)),
+                 static_cast<LONG>(std::floor(anchor.top * scale))};
     ClientToScreen(hwnd, &corner);
-    const int w = static_cast<int>(std::ceil(size.x * scale)), h = static_cast<int>(std::ceil(size.y * scale));
+    const int w = static_cast<int>(std::ceil(size.x * scale)),
+              h = static_cast<int>(std::ceil(size.y * scale));
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -265,10 +278,9 @@ void Frame::paint() {
     RECT client;
     GetClientRect(hwnd, &client);
     if (hdc && target && !IsRectEmpty(&ps.rcPaint)) {
-        const bool kept = paintThrough(target.get(), targetId, scale, hdc, client, ps.rcPaint,
-                                       [this](CDrawContext* context, const CRect& r) {
-                                           callback->platformDrawRect(context, r);
-                                       });
+        const bool kept = paintThrough(
+            target.get(), targetId, scale, hdc, client, ps.rcPaint,
+            [this](CDrawContext* context, const CRect& r) { callback->platformDrawRect(context, r); });
         if (!kept) {
             target = createDCRenderTarget(scale);
             targetId = newRenderTargetId();
@@ -359,7 +371,8 @@ LRESULT Frame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (GetFocus() != hwnd) SetFocus(hwnd);
             SetCapture(hwnd);
             CPoint where = unitsAt(lParam);
-            callback->platformOnMouseDown(where, CButtonState(bit | modifiers() | (second ? kDoubleClick : 0)));
+            callback->platformOnMouseDown(
+                where, CButtonState(bit | mouseModifiers(wParam) | (second ? kDoubleClick : 0)));
             break;
         }
         case WM_LBUTTONUP:
@@ -372,12 +385,12 @@ LRESULT Frame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 GetCapture() == hwnd)
                 ReleaseCapture();
             CPoint where = unitsAt(lParam);
-            callback->platformOnMouseUp(where, CButtonState(bit | modifiers()));
+            callback->platformOnMouseUp(where, CButtonState(bit | mouseModifiers(wParam)));
             break;
         }
         case WM_MOUSEMOVE: {
             CPoint where = unitsAt(lParam);
-            callback->platformOnMouseMoved(where, CButtonState(heldButtons(wParam) | modifiers()));
+            callback->platformOnMouseMoved(where, CButtonState(heldButtons(wParam) | mouseModifiers(wParam)));
             break;
         }
         case WM_MOUSEWHEEL: {
@@ -386,7 +399,8 @@ LRESULT Frame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ScreenToClient(hwnd, &p);
             const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
             callback->platformOnMouseWheel(CPoint(p.x / scale, p.y / scale), notches,
-                                           CButtonState(heldButtons(GET_KEYSTATE_WPARAM(wParam)) | modifiers()));
+                                           CButtonState(heldButtons(GET_KEYSTATE_WPARAM(wParam)) |
+                                                        mouseModifiers(GET_KEYSTATE_WPARAM(wParam))));
             break;
         }
         case WM_KEYDOWN:

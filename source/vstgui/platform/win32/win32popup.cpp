@@ -57,14 +57,14 @@ Popup::Popup(Frame& frame, HWND owner, int x, int y, const CPoint& size, IPlatfo
     targetId = newRenderTargetId();
     const wchar_t* className = target ? acquireWindowClass(true, windowProc) : nullptr;
     if (!className) return;
-    HWND made = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, className, L"", WS_POPUP, x, y,
-                                static_cast<int>(size.x), static_cast<int>(size.y), owner, nullptr,
+    HWND made = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, className, L"", WS_POPUP,
+                                x, y, static_cast<int>(size.x), static_cast<int>(size.y), owner, nullptr,
                                 moduleInstance(), this);
     if (!made) {
+        hwnd = nullptr;
         releaseWindowClass(true);
         return;
     }
-    hwnd = made;
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     // With the capture, every click comes here, so a click outside is seen too.
     SetCapture(hwnd);
@@ -82,7 +82,8 @@ Popup::~Popup() {
 void Popup::invalidRect(const CRect& rect) {
     if (!hwnd) return;
     RECT r{static_cast<LONG>(std::floor(rect.left * scale)), static_cast<LONG>(std::floor(rect.top * scale)),
-           static_cast<LONG>(std::ceil(rect.right * scale)), static_cast<LONG>(std::ceil(rect.bottom * scale))};
+           static_cast<LONG>(std::ceil(rect.right * scale)),
+           static_cast<LONG>(std::ceil(rect.bottom * scale))};
     InvalidateRect(hwnd, &r, FALSE);
 }
 
@@ -93,6 +94,8 @@ LRESULT CALLBACK Popup::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     }
     auto* popup = reinterpret_cast<Popup*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!popup) return DefWindowProcW(hwnd, message, wParam, lParam);
+    // Messages come while the window is being made, before CreateWindowExW returns.
+    if (!popup->hwnd) popup->hwnd = hwnd;
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         popup->hwnd = nullptr;
@@ -113,8 +116,9 @@ LRESULT Popup::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             RECT client;
             GetClientRect(hwnd, &client);
             if (hdc && target && !IsRectEmpty(&ps.rcPaint))
-                paintThrough(target.get(), targetId, scale, hdc, client, ps.rcPaint,
-                             [this](CDrawContext* context, const CRect& r) { callback->popupDraw(context, r); });
+                paintThrough(
+                    target.get(), targetId, scale, hdc, client, ps.rcPaint,
+                    [this](CDrawContext* context, const CRect& r) { callback->popupDraw(context, r); });
             EndPaint(hwnd, &ps);
             return 0;
         }
@@ -141,7 +145,8 @@ LRESULT Popup::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CAPTURECHANGED:
             // Another window took the mouse (the user switched away): the
             // pop-up closes as after Escape.
-            if (!closing && reinterpret_cast<HWND>(lParam) != hwnd) callback->popupKeyDown(VirtualKey::kEscape);
+            if (!closing && reinterpret_cast<HWND>(lParam) != hwnd)
+                callback->popupKeyDown(VirtualKey::kEscape);
             return 0;
         default:
             return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -4,8 +4,7 @@
 #     each build renders the same material through its own bundle (the
 #     Windows one under Wine), then the Linux program compares the two files;
 #   scripts/compare_platforms.sh moduleinfo LINUX_BUILD WINDOWS_BUNDLE
-#     the two bundles' moduleinfo.json agree, apart from the snapshot pictures
-#     that only the Linux bundle carries so far.
+#     the two bundles' moduleinfo.json are the same, snapshots included.
 # Exits 77 (skipped) when there is no Linux build to compare with.
 set -euo pipefail
 
@@ -32,15 +31,8 @@ case "$mode" in
     ;;
   moduleinfo)
     windows_bundle=$3
-    # Each class's snapshot list, emptied.
-    without_snapshots() {
-      awk '/"Snapshots": \[$/ { sub(/\[$/, "[]"); print; skipping = 1; next }
-           skipping && /^ *\]$/ { skipping = 0; next }
-           !skipping' "$1"
-    }
-    diff -u <(without_snapshots "$linux_bundle/Contents/Resources/moduleinfo.json") \
-            <(without_snapshots "$windows_bundle/Contents/Resources/moduleinfo.json")
-    echo "moduleinfo.json: the same factory and classes on both platforms"
+    diff -u "$linux_bundle/Contents/Resources/moduleinfo.json" "$windows_bundle/Contents/Resources/moduleinfo.json"
+    echo "moduleinfo.json: the same factory, classes and snapshots on both platforms"
     ;;
   *)
     echo "usage: $0 sound|moduleinfo LINUX_BUILD ..." >&2

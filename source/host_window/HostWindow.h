@@ -182,11 +182,17 @@ private:
     void activate();
     void sendPointer(unsigned flags, int wheel = 0);
     void sendKey(uint32_t keysym, bool release);
+    /// Presses again the keys held down (pressKey without releaseKey) that
+    /// the system no longer sees down: under Wine, keys sent with SendInput
+    /// never reach the X server, and Wine takes the server's word for the
+    /// keyboard when the pointer moves with a button held.
+    void holdKeysDown();
     /// Dispatches the thread's pending messages, and those that arrive while
     /// the queue keeps getting new ones.
     void sync();
 
     HWND__* window_ = nullptr;
+    std::vector<uint32_t> heldKeys_;  ///< keysyms pressed and not yet released
     int width_ = 0;
     int height_ = 0;
     bool closed_ = false;

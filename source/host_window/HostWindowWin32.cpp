@@ -401,9 +401,19 @@ void HostWindow::activate() {
     }
 }
 
+void HostWindow::holdKeysDown() {
+    for (const uint32_t keysym : heldKeys_) {
+        const VirtualKey key = virtualKey(keysym);
+        if (!key.vk || (GetAsyncKeyState(key.vk) & 0x8000) != 0) continue;
+        INPUT in = keyInput(key, false);
+        SendInput(1, &in, sizeof in);
+    }
+}
+
 void HostWindow::sendPointer(unsigned flags, int wheel) {
     if (!window_) return;
     activate();
+    holdKeysDown();
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = flags;
@@ -421,6 +431,7 @@ void HostWindow::movePointer(int x, int y) {
     // middle of the pixel lands on the pixel whichever way it is rounded.
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    holdKeysDown();
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
@@ -490,6 +501,8 @@ void HostWindow::sendKey(uint32_t keysym, bool release) {
     activate();
     INPUT in = keyInput(key, release);
     SendInput(1, &in, sizeof in);
+    heldKeys_.erase(std::remove(heldKeys_.begin(), heldKeys_.end(), keysym), heldKeys_.end());
+    if (!release) heldKeys_.push_back(keysym);
     sync();
 }
 

@@ -2,13 +2,19 @@
 // in their palette colour, and the whole editor scaled for high-resolution
 // screens, by the host's factor or by the desktop's Xft.dpi.
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <wincodec.h>
+#include <windows.h>
+#else
 #include <xcb/xcb.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iostream>
 
 #include "EditorFixture.h"
 #include "framework_editor/EditorPalette.h"
@@ -142,6 +148,80 @@ TEST_F(EditorDisplay, AtTheHostsScaleTwoTheEditorIsTwiceAsLargeAndLooksTheSame) 
 }
 
 // Without a factor from the host the editor follows the desktop's setting:
+#ifdef _WIN32
+// The Linux build's picture of the editor, decoded by the imaging component;
+// an empty image when there is none.
+vsthost::WindowImage readPng(const wchar_t* path) {
+    vsthost::WindowImage image;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IWICImagingFactory* factory = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* converter = nullptr;
+    UINT w = 0, h = 0;
+    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
+        SUCCEEDED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ,
+                                                     WICDecodeMetadataCacheOnLoad, &decoder)) &&
+        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr,
+                                        0.0, WICBitmapPaletteTypeCustom)) &&
+        SUCCEEDED(converter->GetSize(&w, &h))) {
+        image.width = static_cast<int>(w);
+        image.height = static_cast<int>(h);
+        image.pixels.resize(static_cast<size_t>(w) * h);
+        if (FAILED(converter->CopyPixels(nullptr, w * 4, w * h * 4,
+                                         reinterpret_cast<BYTE*>(image.pixels.data()))))
+            image = vsthost::WindowImage();
+        for (uint32_t& p : image.pixels) p &= 0xffffff;
+    }
+    for (IUnknown* object : std::initializer_list<IUnknown*>{converter, frame, decoder, factory})
+        if (object) object->Release();
+    return image;
+}
+
+// The same face as on Linux, pixel for pixel, except the glyphs: DirectWrite
+// and pango place and smooth text differently. Where there is no text (the
+// logo, the sliders, the level meters, the pad with its grid and puck) the
+// two pictures are equal, and the pixels that differ are few.
+TEST_F(EditorDisplay, LooksLikeTheLinuxEditorButForTheGlyphs) {
+    using namespace editortest::face;
+    const vsthost::WindowImage linux = readPng(SOLENNE_LINUX_SNAPSHOT);
+    if (linux.width == 0) GTEST_SKIP() << "no Linux build's snapshot to compare with";
+    ASSERT_TRUE(openEditor());
+    const vsthost::WindowImage windows = capture();
+    ASSERT_EQ(windows.width, linux.width);
+    ASSERT_EQ(windows.height, linux.height);
+    int differing = 0, largest = 0;
+    for (int y = 0; y < linux.height; ++y)
+        for (int x = 0; x < linux.width; ++x) {
+            const uint32_t a = linux.at(x, y), b = windows.at(x, y);
+            if (a == b) continue;
+            ++differing;
+            for (int shift : {16, 8, 0})
+                largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xff) -
+                                                     static_cast<int>((b >> shift) & 0xff)));
+        }
+    const editortest::Box withoutText[] = {
+        {8, 2, 81, 36},  // the logo
+        kPreDelaySlider, kReverbTimeSlider, kMasterMixSlider, kLevelL, kLevelR, kPad,
+    };
+    for (const editortest::Box& box : withoutText) {
+        const VSTGUI::CRect r = quorelle::toPixelRect(box.x, box.y, box.w, box.h);
+        int inside = 0;
+        for (int y = static_cast<int>(std::ceil(r.top)); y < static_cast<int>(r.bottom); ++y)
+            for (int x = static_cast<int>(std::ceil(r.left)); x < static_cast<int>(r.right); ++x)
+                inside += linux.at(x, y) != windows.at(x, y);
+        EXPECT_EQ(inside, 0) << "pixels that differ in the box at (" << box.x << ", " << box.y << ")";
+    }
+    const double share = static_cast<double>(differing) / (linux.width * linux.height);
+    std::cout << "pixels that differ from the Linux picture: " << differing << " (" << 100 * share
+              << " %), largest channel difference " << largest << "\n";
+    RecordProperty("differing_pixels", differing);
+    EXPECT_LT(share, 0.04);
+}
+#endif
+
 #ifndef _WIN32
 // Xft.dpi 192 is twice the 96 of an ordinary screen.
 TEST_F(EditorDisplay, WithoutAHostFactorTheDesktopsDpiScalesTheEditor) {

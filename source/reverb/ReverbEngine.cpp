@@ -175,6 +175,17 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     reset();
 }
 
+std::size_t ReverbEngine::heapBytes() const {
+    std::size_t samples = preDelayL.size() + preDelayR.size() + renderScratch.size();
+    for (const DelayLine& line : lines) {
+        samples += line.size();
+    }
+    for (const DelayLine& stage : diffusers) {
+        samples += stage.size();
+    }
+    return samples * sizeof(float);
+}
+
 void ReverbEngine::reset() {
     for (DelayLine& line : lines) {
         line.clear();

@@ -98,6 +98,15 @@ public:
     void setSimdLevel(SimdLevel level);
     SimdLevel getSimdLevel() const { return simdLevel; }
 
+    /// For benchmarks: null, or four counters (input side, diffuser, network,
+    /// output) to which process adds the processor's time-stamp ticks each
+    /// stage of the block renderer takes. The default is null.
+    void setStageTicks(uint64_t* ticks) { stageTicks = ticks; }
+
+    /// Bytes of memory this engine holds beyond its own object: delay memory
+    /// and the block renderer's working memory.
+    std::size_t heapBytes() const;
+
     // Read-only inspection, for diagnostics and tests. Nothing here has any
     // effect on processing.
 
@@ -165,6 +174,7 @@ private:
     SimdLevel simdLevel = widestSimdLevel();
     /// Working memory of the block renderer (allocated in prepare).
     std::vector<float> renderScratch;
+    uint64_t* stageTicks = nullptr;
 };
 
 }  // namespace solenne

@@ -105,6 +105,7 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     job.gainL = smoothGainL;
     job.gainR = smoothGainR;
     job.lowpassState = lowpassState.data();
+    job.stageTicks = stageTicks;
     const auto address = reinterpret_cast<std::uintptr_t>(renderScratch.data());
     const auto alignment = static_cast<std::uintptr_t>(kernels::kScratchAlignment);
     job.scratch = renderScratch.data() + ((alignment - address % alignment) % alignment) / sizeof(float);

@@ -190,6 +190,8 @@ struct Work {
     float* stageOut;
     float* lineIn;   ///< kLines spares
     float* lineOut;  ///< kLines spares
+    float* lateL;    ///< the network's late sound
+    float* lateR;
 
     explicit Work(float* base) {
         float* p = base;
@@ -208,6 +210,8 @@ struct Work {
         stageOut = take(1);
         lineIn = take(kLines);
         lineOut = take(kLines);
+        lateL = take(1);
+        lateR = take(1);
     }
 };
 
@@ -317,24 +321,20 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
     }
 }
 
-// --- Network and output ------------------------------------------------------
+// --- Network -----------------------------------------------------------------
 
-/// Where one group of kWidth frames comes from and goes to. `at` indexes
-/// every array.
+/// Where one group of kWidth frames of the network comes from and goes to.
+/// `at` indexes every array.
 struct GroupIo {
     const float* const* lineIn;  ///< kLines arrays
     float* const* lineOut;       ///< kLines arrays
     const float* diffused;
-    const float* inL;
-    const float* inR;
-    const float* earlyL;
-    const float* earlyR;
-    float* outL;
-    float* outR;
+    float* lateL;  ///< the late sound of each side
+    float* lateR;
 };
 
-/// One group of kWidth frames through the network and the output stage. Only
-/// the first `frames` frames advance the filter states.
+/// One group of kWidth frames through the network. Only the first `frames`
+/// frames advance the filter states.
 SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, VecF state[kLineGroups],
                                  const Coefficients& c) {
     VecF y[kLines];
@@ -374,13 +374,8 @@ SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, 
     for (int32_t k = kLines / 2; k < kLines; ++k) {
         sumR = sumR + y[k];
     }
-    // Both inputs are read before either output is written (aliasing).
-    const VecF xL = load(io.inL + at);
-    const VecF xR = load(io.inR + at);
-    const VecF wetL = (c.lateSideGain * sumL) * c.lateWeight + load(io.earlyL + at) * c.earlyWeight;
-    const VecF wetR = (c.lateSideGain * sumR) * c.lateWeight + load(io.earlyR + at) * c.earlyWeight;
-    store(io.outL + at, (wetL * c.wetWeight + c.dryWeight * xL) * c.gainL);
-    store(io.outR + at, (wetR * c.wetWeight + c.dryWeight * xR) * c.gainR);
+    store(io.lateL + at, c.lateSideGain * sumL);
+    store(io.lateR + at, c.lateSideGain * sumR);
 
     VecF x[kLines];
 #pragma GCC unroll 16
@@ -395,8 +390,8 @@ SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, 
     }
 }
 
-/// The run through the network, writing the block's output frames.
-void networkRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, VecF state[kLineGroups],
+/// The run through the network, leaving its late sound in the working memory.
+void networkRun(BlockJob& job, const Work& work, int32_t count, VecF state[kLineGroups],
                 const Coefficients& c) {
     const float* lineIn[kLines];
     float* lineOut[kLines];
@@ -406,8 +401,7 @@ void networkRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, 
                              work.lineIn + k * kMaxRunFrames);
         lineOut[k] = writeView(ring, count, work.lineOut + k * kMaxRunFrames);
     }
-    const GroupIo io = {lineIn,      lineOut,     work.diffused,     job.inL + offset, job.inR + offset,
-                        work.earlyL, work.earlyR, job.outL + offset, job.outR + offset};
+    const GroupIo io = {lineIn, lineOut, work.diffused, work.lateL, work.lateR};
     int32_t at = 0;
     for (; at + kWidth <= count; at += kWidth) {
         networkGroup(io, at, kWidth, state, c);
@@ -426,31 +420,63 @@ void networkRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, 
             tailOut[k] = out[k];
         }
         float diffused[kWidth] = {};
-        float inL[kWidth] = {};
-        float inR[kWidth] = {};
-        float earlyL[kWidth] = {};
-        float earlyR[kWidth] = {};
-        float outL[kWidth] = {};
-        float outR[kWidth] = {};
+        float lateL[kWidth] = {};
+        float lateR[kWidth] = {};
         const auto n = static_cast<uint64_t>(rest);
         copyFloats(diffused, work.diffused + at, n);
-        copyFloats(inL, io.inL + at, n);
-        copyFloats(inR, io.inR + at, n);
-        copyFloats(earlyL, work.earlyL + at, n);
-        copyFloats(earlyR, work.earlyR + at, n);
-        const GroupIo tail = {tailIn, tailOut, diffused, inL, inR, earlyL, earlyR, outL, outR};
+        const GroupIo tail = {tailIn, tailOut, diffused, lateL, lateR};
         networkGroup(tail, 0, rest, state, c);
         for (int32_t k = 0; k < kLines; ++k) {
             copyFloats(lineOut[k] + at, out[k], n);
         }
-        // Left first: when both outputs are one array the right one remains.
-        copyFloats(io.outL + at, outL, n);
-        copyFloats(io.outR + at, outR, n);
+        copyFloats(work.lateL + at, lateL, n);
+        copyFloats(work.lateR + at, lateR, n);
     }
 
     for (int32_t k = 0; k < kLines; ++k) {
         commitWrite(job.lines[k], lineOut[k], count);
     }
+}
+
+// --- Output ------------------------------------------------------------------
+
+/// Late and early sound of the run mixed with the dry input into the block's
+/// output frames. Both inputs of a frame are read before either output is
+/// written (the arrays may alias).
+void outputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, const Coefficients& c) {
+    const float* inL = job.inL + offset;
+    const float* inR = job.inR + offset;
+    float* outL = job.outL + offset;
+    float* outR = job.outR + offset;
+    int32_t i = 0;
+    for (; i + kWidth <= count; i += kWidth) {
+        const VecF xL = load(inL + i);
+        const VecF xR = load(inR + i);
+        const VecF wetL = load(work.lateL + i) * c.lateWeight + load(work.earlyL + i) * c.earlyWeight;
+        const VecF wetR = load(work.lateR + i) * c.lateWeight + load(work.earlyR + i) * c.earlyWeight;
+        store(outL + i, (wetL * c.wetWeight + c.dryWeight * xL) * c.gainL);
+        store(outR + i, (wetR * c.wetWeight + c.dryWeight * xR) * c.gainR);
+    }
+    for (; i < count; ++i) {
+        const float xL = inL[i];
+        const float xR = inR[i];
+        const float wetL = work.lateL[i] * job.lateWeight + work.earlyL[i] * job.earlyWeight;
+        const float wetR = work.lateR[i] * job.lateWeight + work.earlyR[i] * job.earlyWeight;
+        outL[i] = (wetL * job.wetWeight + job.dryWeight * xL) * job.gainL;
+        outR[i] = (wetR * job.wetWeight + job.dryWeight * xR) * job.gainR;
+    }
+}
+
+// --- The block ---------------------------------------------------------------
+
+/// The processor's time-stamp counter, for BlockJob::stageTicks.
+SOLENNE_INLINE uint64_t ticksNow() { return __builtin_ia32_rdtsc(); }
+
+/// Adds the ticks since `since` to the stage's counter and restarts `since`.
+SOLENNE_INLINE void chargeStage(uint64_t* ticks, Stage stage, uint64_t& since) {
+    const uint64_t now = ticksNow();
+    ticks[stage] += now - since;
+    since = now;
 }
 
 void renderBlock(BlockJob& job) {
@@ -476,12 +502,26 @@ void renderBlock(BlockJob& job) {
     for (int32_t q = 0; q < kLineGroups; ++q) {
         state[q] = load(job.lowpassState + q * kWidth);
     }
+    uint64_t* const ticks = job.stageTicks;
     for (int32_t offset = 0; offset < job.numSamples;) {
         const int32_t left = job.numSamples - offset;
         const int32_t count = job.runFrames < left ? job.runFrames : left;
-        inputRun(job, work, offset, count, c);
-        diffuseRun(job, work, count);
-        networkRun(job, work, offset, count, state, c);
+        if (ticks == nullptr) {
+            inputRun(job, work, offset, count, c);
+            diffuseRun(job, work, count);
+            networkRun(job, work, count, state, c);
+            outputRun(job, work, offset, count, c);
+        } else {
+            uint64_t since = ticksNow();
+            inputRun(job, work, offset, count, c);
+            chargeStage(ticks, kStageInput, since);
+            diffuseRun(job, work, count);
+            chargeStage(ticks, kStageDiffuser, since);
+            networkRun(job, work, count, state, c);
+            chargeStage(ticks, kStageNetwork, since);
+            outputRun(job, work, offset, count, c);
+            chargeStage(ticks, kStageOutput, since);
+        }
         offset += count;
     }
     for (int32_t q = 0; q < kLineGroups; ++q) {

@@ -23,9 +23,18 @@ constexpr int32_t kMaxRunFrames = 256;
 
 /// Floats of working memory a renderer needs (BlockJob::scratch), allocated
 /// once with the engine's delay memory.
-constexpr int32_t kScratchFloats = kMaxRunFrames * (5 + 2 * kTaps + 2 + 2 * kLines);
+constexpr int32_t kScratchFloats = kMaxRunFrames * (5 + 2 * kTaps + 2 + 2 * kLines + 2);
 /// Alignment of that memory in bytes: a cache line, which aligns every vector.
 constexpr int32_t kScratchAlignment = 64;
+
+/// The stages a renderer can time separately (BlockJob::stageTicks).
+enum Stage : int32_t {
+    kStageInput = 0,  ///< histories, pre-delay and early-reflection taps
+    kStageDiffuser,   ///< the allpass stages
+    kStageNetwork,    ///< the lines' filters, decay and mixing matrix
+    kStageOutput,     ///< late and early sound mixed with the dry input
+    kStageCount
+};
 
 /// A circular buffer as a renderer sees it: a power-of-two number of samples,
 /// where the sample written `d` writes ago sits at (writePos - d) & mask.
@@ -74,6 +83,10 @@ struct BlockJob {
 
     float* lowpassState;  ///< kLines values, read at the start, updated at the end
     float* scratch;       ///< kScratchFloats floats, aligned to kScratchAlignment bytes
+
+    /// Null, or kStageCount counters to which the renderer adds the
+    /// processor's time-stamp ticks spent in each stage (for benchmarks).
+    uint64_t* stageTicks;
 };
 
 /// The renderers. Each must only be called on a processor that has its

@@ -30,8 +30,7 @@ struct Instance {
     std::vector<float> outL;
     std::vector<float> outR;
 
-    explicit Instance(uint32_t seed)
-        : inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock) {
+    explicit Instance(uint32_t seed) : inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock) {
         std::mt19937 rng(seed);
         std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
         for (int32_t i = 0; i < kBlock; ++i) {
@@ -55,7 +54,9 @@ struct Instance {
 void reportMemory(solenne_bench::CsvOut& csv) {
     Instance one(1);
     const ReverbEngine& e = one.engine;
-    const auto kib = [](std::size_t samples) { return static_cast<double>(samples * sizeof(float)) / 1024.0; };
+    const auto kib = [](std::size_t samples) {
+        return static_cast<double>(samples * sizeof(float)) / 1024.0;
+    };
     std::size_t lines = 0;
     for (int32_t k = 0; k < quorelle::solenne::kNumLines; ++k) {
         lines += e.getLine(k).size();
@@ -67,11 +68,11 @@ void reportMemory(solenne_bench::CsvOut& csv) {
     const std::size_t history = e.getHistoryL().size() + e.getHistoryR().size();
     const double heap = static_cast<double>(e.heapBytes()) / 1024.0;
     const double other = heap - kib(lines + diffusers + history);
-    std::printf("Memory per engine at %.0f Hz: %.1f KiB (object %.1f KiB; input histories %.1f, network lines "
-                "%.1f, diffuser %.1f, renderer working memory %.1f)\n\n",
-                kRate, heap + static_cast<double>(sizeof(ReverbEngine)) / 1024.0,
-                static_cast<double>(sizeof(ReverbEngine)) / 1024.0, kib(history), kib(lines), kib(diffusers),
-                other);
+    std::printf(
+        "Memory per engine at %.0f Hz: %.1f KiB (object %.1f KiB; input histories %.1f, network lines "
+        "%.1f, diffuser %.1f, renderer working memory %.1f)\n\n",
+        kRate, heap + static_cast<double>(sizeof(ReverbEngine)) / 1024.0,
+        static_cast<double>(sizeof(ReverbEngine)) / 1024.0, kib(history), kib(lines), kib(diffusers), other);
     csv.row("memory", {number(heap + static_cast<double>(sizeof(ReverbEngine)) / 1024.0, 1),
                        number(static_cast<double>(sizeof(ReverbEngine)) / 1024.0, 1), number(kib(history), 1),
                        number(kib(lines), 1), number(kib(diffusers), 1), number(other, 1)});

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -114,6 +115,10 @@ void smoothTowards(float& value, float target, bool startAtTarget) {
     value = startAtTarget ? target : value + (target - value) * kSmoothingStep;
 }
 
+/// True when a and b have the same bits: a value that computes to the same
+/// result, NaNs and signed zeros included.
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 /// The linear gain of a level in decibels.
 double gainOfDecibels(double dB) { return std::pow(10.0, dB / kDecibelsPerDecade); }
 
@@ -171,6 +176,7 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     // Gains and taps depend on the rate: recompute them at the next block.
     roomUsed = -1.0;
     spreadUsed = -1;
+    blockValuesValid = false;
     smoothingStarted = false;
     reset();
 }
@@ -255,36 +261,56 @@ void ReverbEngine::beginBlock() {
         updateRoom(room, spread);
     }
 
-    // Delays follow the room and rate at once, without smoothing.
-    const LineLengths nominal = roomNominalLengths(room);
-    for (std::size_t k = 0; k < block.lineDelay.size(); ++k) {
-        block.lineDelay[k] = std::max(1, truncate(nominal[k] * ratio));
-    }
-    for (std::size_t j = 0; j < block.diffuserDelay.size(); ++j) {
-        block.diffuserDelay[j] = std::max(1, truncate(ratio * kDiffuserLengths[j]));
+    // The block values depend only on the stored values and the sample rate:
+    // each is recomputed when what it depends on changed (in its bits) since
+    // the block that last computed it, and otherwise stays as it was.
+    const bool fresh = !blockValuesValid;
+    blockValuesValid = true;
+    if (fresh || room != blockInputs.roomSize) {
+        // Delays follow the room and rate at once, without smoothing.
+        const LineLengths nominal = roomNominalLengths(room);
+        for (std::size_t k = 0; k < block.lineDelay.size(); ++k) {
+            block.lineDelay[k] = std::max(1, truncate(nominal[k] * ratio));
+        }
+        for (std::size_t j = 0; j < block.diffuserDelay.size(); ++j) {
+            block.diffuserDelay[j] = std::max(1, truncate(ratio * kDiffuserLengths[j]));
+        }
+        blockInputs.roomSize = room;
     }
 
-    double cutoff = params.brightnessHz;
-    if (cutoff < kMinCutoffHz) {
-        cutoff = kMinCutoffHz;
+    if (fresh || !sameBits(params.brightnessHz, blockInputs.brightnessHz)) {
+        double cutoff = params.brightnessHz;
+        if (cutoff < kMinCutoffHz) {
+            cutoff = kMinCutoffHz;
+        }
+        if (cutoff > kMaxCutoffPerRate * sampleRate) {
+            cutoff = kMaxCutoffPerRate * sampleRate;
+        }
+        block.dampingTarget = static_cast<float>(std::exp(cutoff * kMinusTwoPi / sampleRate));
+        blockInputs.brightnessHz = params.brightnessHz;
     }
-    if (cutoff > kMaxCutoffPerRate * sampleRate) {
-        cutoff = kMaxCutoffPerRate * sampleRate;
-    }
-    block.dampingTarget = static_cast<float>(std::exp(cutoff * kMinusTwoPi / sampleRate));
 
-    block.gainTargetL = static_cast<float>(gainOfDecibels(params.outputLevelLdB));
-    block.gainTargetR = static_cast<float>(gainOfDecibels(params.outputLevelRdB));
+    if (fresh || !sameBits(params.outputLevelLdB, blockInputs.outputLevelLdB)) {
+        block.gainTargetL = static_cast<float>(gainOfDecibels(params.outputLevelLdB));
+        blockInputs.outputLevelLdB = params.outputLevelLdB;
+    }
+    if (fresh || !sameBits(params.outputLevelRdB, blockInputs.outputLevelRdB)) {
+        block.gainTargetR = static_cast<float>(gainOfDecibels(params.outputLevelRdB));
+        blockInputs.outputLevelRdB = params.outputLevelRdB;
+    }
 
-    const double preDelayMs = limitedPreDelayMs(params.preDelayMs);
-    int32_t preDelay = nearest(preDelayMs * kSecondsPerMs * sampleRate);
-    if (preDelay > maxPreDelay - 1) {
-        preDelay = maxPreDelay - 1;
+    if (fresh || !sameBits(params.preDelayMs, blockInputs.preDelayMs)) {
+        const double preDelayMs = limitedPreDelayMs(params.preDelayMs);
+        int32_t preDelay = nearest(preDelayMs * kSecondsPerMs * sampleRate);
+        if (preDelay > maxPreDelay - 1) {
+            preDelay = maxPreDelay - 1;
+        }
+        if (preDelay < 1) {
+            preDelay = 1;
+        }
+        block.preDelaySamples = preDelay;
+        blockInputs.preDelayMs = params.preDelayMs;
     }
-    if (preDelay < 1) {
-        preDelay = 1;
-    }
-    block.preDelaySamples = preDelay;
 
     const bool startAtTarget = !smoothingStarted;
     smoothingStarted = true;

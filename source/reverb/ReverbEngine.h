@@ -138,7 +138,8 @@ private:
     };
 
     /// Turns the stored parameters into this block's values and advances the
-    /// smoothed controls one step. Runs on every process call.
+    /// smoothed controls one step. Runs on every process call; recomputes a
+    /// value only when what it depends on changed.
     void beginBlock();
     /// Recomputes the decay gains and tap delays for a clamped room and spread.
     void updateRoom(int32_t room, int32_t spread);
@@ -171,6 +172,10 @@ private:
     std::array<int32_t, kNumErTaps> erTap{};
     int32_t maxPreDelay = 0;
     BlockValues block;
+    /// The stored values (the room clamped) the block values were computed
+    /// from; valid from the first block after prepare.
+    ReverbParams blockInputs;
+    bool blockValuesValid = false;
     SimdLevel simdLevel = widestSimdLevel();
     /// Working memory of the block renderer (allocated in prepare).
     std::vector<float> renderScratch;

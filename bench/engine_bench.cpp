@@ -1,7 +1,8 @@
 // What ReverbEngine costs per stereo frame, on noise through the parameter
 // table's defaults:
-//   - the per-frame reference path, the block renderer limited to SSE2 and
-//     the widest renderer, side by side in one run, across block sizes;
+//   - the per-frame reference path and the block renderer for each
+//     instruction set the processor has, side by side in one run, across
+//     block sizes;
 //   - where the renderer's time goes, stage by stage;
 //   - silence after a tail decayed far below audibility (where subnormal
 //     numbers can slow a network down) against silence from the start.
@@ -84,27 +85,49 @@ struct Settings {
     int32_t framesPerBatch = 16384;
 };
 
-const char* levelName(SimdLevel level) { return level == SimdLevel::kAvx2 ? "AVX2" : "SSE2"; }
+const char* levelName(SimdLevel level) {
+    switch (level) {
+        case SimdLevel::kAvx512:
+            return "AVX-512";
+        case SimdLevel::kAvx2:
+            return "AVX2";
+        default:
+            return "SSE2";
+    }
+}
 
-/// The reference, SSE2 and (where the processor has it) AVX2 paths at each
-/// block size, timed in turns.
+/// Every instruction set this processor offers, narrowest first.
+std::vector<SimdLevel> levelsHere() {
+    std::vector<SimdLevel> levels;
+    for (const SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+        if (level <= ReverbEngine::widestSimdLevel()) {
+            levels.push_back(level);
+        }
+    }
+    return levels;
+}
+
+/// The reference path and every renderer this processor has at each block
+/// size, timed in turns. The CSV row has a column for each of SSE2, AVX2 and
+/// AVX-512, 0 where the processor lacks it.
 void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
-    const bool haveAvx2 = ReverbEngine::widestSimdLevel() == SimdLevel::kAvx2;
+    const std::vector<SimdLevel> levels = levelsHere();
     const int32_t blockSizes[] = {32, 64, 128, 256, 512, 1024, 4096};
-    std::printf("Cost per stereo frame at %.0f Hz, ns (ratio = reference / path)\n", kRate);
-    std::printf("%8s %11s %10s %10s %8s %8s\n", "block", "reference", "SSE2", "AVX2", "SSE2 x", "AVX2 x");
-    double fastAt32 = 0.0;
-    double fastAt512 = 0.0;
-    double sse2At32 = 0.0;
-    double sse2At512 = 0.0;
-    double ratioAt512 = 0.0;
+    std::printf("Cost per stereo frame at %.0f Hz, ns (x = reference / renderer)\n", kRate);
+    std::printf("%8s %10s", "block", "reference");
+    for (const SimdLevel level : levels) {
+        std::printf(" %9s %6s", levelName(level), "x");
+    }
+    std::printf("\n");
+    std::vector<double> at32(levels.size());
+    std::vector<double> at512(levels.size());
+    double referenceAt512 = 0.0;
     for (const int32_t block : blockSizes) {
-        const int contenders = haveAvx2 ? 3 : 2;
+        const int contenders = 1 + static_cast<int>(levels.size());
         std::vector<Contender> paths(static_cast<std::size_t>(contenders));
         paths[0].reference = true;
-        paths[1].engine.setSimdLevel(SimdLevel::kSse2);
-        if (haveAvx2) {
-            paths[2].engine.setSimdLevel(SimdLevel::kAvx2);
+        for (std::size_t l = 0; l < levels.size(); ++l) {
+            paths[l + 1].engine.setSimdLevel(levels[l]);
         }
         for (Contender& path : paths) {
             path.start(kRate, block, 1);
@@ -113,47 +136,51 @@ void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
         const std::vector<double> ns = solenne_bench::timeInTurns(
             contenders, settings.rounds, batch, [&](int c) { paths[static_cast<std::size_t>(c)].render(); });
         const double reference = ns[0] / block;
-        const double sse2 = ns[1] / block;
-        const double avx2 = haveAvx2 ? ns[2] / block : 0.0;
-        std::printf("%8d %11.2f %10.2f %10s %8.2f %8s\n", block, reference, sse2,
-                    haveAvx2 ? number(avx2, 2).c_str() : "-", reference / sse2,
-                    haveAvx2 ? number(reference / avx2, 2).c_str() : "-");
-        csv.row("paths", {std::to_string(block), number(reference), number(sse2), number(avx2)});
-        const double fast = haveAvx2 ? avx2 : sse2;
-        if (block == 32) {
-            fastAt32 = fast;
-            sse2At32 = sse2;
+        std::printf("%8d %10.2f", block, reference);
+        std::vector<std::string> cells = {std::to_string(block), number(reference), "0", "0", "0"};
+        for (std::size_t l = 0; l < levels.size(); ++l) {
+            const double perFrame = ns[l + 1] / block;
+            std::printf(" %9.2f %6.2f", perFrame, reference / perFrame);
+            cells[2 + static_cast<std::size_t>(levels[l])] = number(perFrame);
+            if (block == 32) {
+                at32[l] = perFrame;
+            }
+            if (block == 512) {
+                at512[l] = perFrame;
+            }
         }
         if (block == 512) {
-            fastAt512 = fast;
-            sse2At512 = sse2;
-            ratioAt512 = reference / fast;
+            referenceAt512 = reference;
         }
+        std::printf("\n");
+        csv.row("paths", cells);
     }
-    std::printf("Small blocks, cost per frame at 32 frames / at 512: widest %.2f, SSE2 %.2f\n",
-                fastAt32 / fastAt512, sse2At32 / sse2At512);
-    std::printf("Large blocks, reference / widest path at 512 frames: %.2f\n\n", ratioAt512);
-    csv.row("summary", {"small_block_ratio", number(fastAt32 / fastAt512)});
-    csv.row("summary", {"sse2_small_block_ratio", number(sse2At32 / sse2At512)});
-    csv.row("summary", {"speedup_512", number(ratioAt512)});
+    std::printf("Cost per frame at 32-frame blocks / at 512:");
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        std::printf(" %s %.2f%s", levelName(levels[l]), at32[l] / at512[l],
+                    l + 1 < levels.size() ? "," : "\n");
+        csv.row("small_block_ratio", {levelName(levels[l]), number(at32[l] / at512[l])});
+    }
+    std::printf("Reference / renderer at 512-frame blocks:");
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        std::printf(" %s %.2f%s", levelName(levels[l]), referenceAt512 / at512[l],
+                    l + 1 < levels.size() ? "," : "\n\n");
+        csv.row("speedup_512", {levelName(levels[l]), number(referenceAt512 / at512[l])});
+    }
 }
 
 /// The renderer's time split by stage at 512-frame blocks: the shares of the
 /// time-stamp ticks applied to the time per frame of the same run.
 void splitStages(const Settings& settings, solenne_bench::CsvOut& csv) {
     const int32_t block = 512;
-    const char* names[] = {"pre-delay and taps", "diffuser", "network", "mixing"};
-    const char* keys[] = {"input", "diffuser", "network", "mixing"};
+    const char* names[] = {"histories and pre-delay", "diffuser", "network, early taps and mixing"};
+    const char* keys[] = {"input", "diffuser", "network"};
     std::printf("Where the block renderer's time goes at %.0f Hz, %d frames, ns per frame\n", kRate, block);
-    std::vector<SimdLevel> levels = {SimdLevel::kSse2};
-    if (ReverbEngine::widestSimdLevel() == SimdLevel::kAvx2) {
-        levels.push_back(SimdLevel::kAvx2);
-    }
-    for (const SimdLevel level : levels) {
+    for (const SimdLevel level : levelsHere()) {
         Contender path;
         path.engine.setSimdLevel(level);
         path.start(kRate, block, 1);
-        uint64_t ticks[4] = {0, 0, 0, 0};
+        uint64_t ticks[3] = {0, 0, 0};
         path.engine.setStageTicks(ticks);
         const int batch = settings.framesPerBatch / block;
         const double perBlock =
@@ -166,9 +193,9 @@ void splitStages(const Settings& settings, solenne_bench::CsvOut& csv) {
         const double perFrame = perBlock / block;
         std::printf("  %s: %.2f in all;", levelName(level), perFrame);
         std::vector<std::string> cells = {levelName(level), number(perFrame)};
-        for (int s = 0; s < 4; ++s) {
+        for (int s = 0; s < 3; ++s) {
             const double share = total > 0.0 ? static_cast<double>(ticks[s]) / total : 0.0;
-            std::printf(" %s %.2f%s", names[s], share * perFrame, s < 3 ? "," : "\n");
+            std::printf(" %s %.2f%s", names[s], share * perFrame, s < 2 ? "," : "\n");
             cells.push_back(keys[s]);
             cells.push_back(number(share * perFrame));
         }

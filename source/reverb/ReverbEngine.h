@@ -52,7 +52,7 @@ struct BlockValues {
 
 /// Vector instruction sets the block renderer of ReverbEngine::process can
 /// use, narrowest first. Every one gives the same bits.
-enum class SimdLevel : int32_t { kSse2 = 0, kAvx2 = 1 };
+enum class SimdLevel : int32_t { kSse2 = 0, kAvx2 = 1, kAvx512 = 2 };
 
 /// The sixteen nominal line lengths (samples at 44.1 kHz) of a room index,
 /// interpolated between the room 0, 4 and 9 tables; the index is clamped to 0..9.
@@ -98,8 +98,8 @@ public:
     void setSimdLevel(SimdLevel level);
     SimdLevel getSimdLevel() const { return simdLevel; }
 
-    /// For benchmarks: null, or four counters (input side, diffuser, network,
-    /// output) to which process adds the processor's time-stamp ticks each
+    /// For benchmarks: null, or three counters (input side, diffuser, network
+    /// with early reflections and output) to which process adds the processor's time-stamp ticks each
     /// stage of the block renderer takes. The default is null.
     void setStageTicks(uint64_t* ticks) { stageTicks = ticks; }
 

@@ -33,6 +33,9 @@ SimdLevel ReverbEngine::widestSimdLevel() {
 #if defined(__x86_64__)
     // Also checks that the operating system saves the wide registers.
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) {
+        return SimdLevel::kAvx512;
+    }
     if (__builtin_cpu_supports("avx2")) {
         return SimdLevel::kAvx2;
     }
@@ -110,7 +113,9 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     const auto alignment = static_cast<std::uintptr_t>(kernels::kScratchAlignment);
     job.scratch = renderScratch.data() + ((alignment - address % alignment) % alignment) / sizeof(float);
 
-    if (simdLevel == SimdLevel::kAvx2) {
+    if (simdLevel == SimdLevel::kAvx512) {
+        kernels::renderBlockAvx512(job);
+    } else if (simdLevel == SimdLevel::kAvx2) {
         kernels::renderBlockAvx2(job);
     } else {
         kernels::renderBlockSse2(job);

@@ -1,7 +1,7 @@
 // The body of a block renderer, written once for any vector width.
 //
 // Included by ReverbKernels_<isa>.cpp inside an anonymous namespace, after
-// ReverbBlocks.h and after SOLENNE_KERNEL_WIDTH (4 or 8 floats) is defined;
+// ReverbBlocks.h and after SOLENNE_KERNEL_WIDTH (4, 8 or 16 floats) is defined;
 // that file is compiled for its instruction set and defines the exported
 // entry point.
 //
@@ -108,6 +108,51 @@ SOLENNE_INLINE void transpose(VecF r[4]) {
 }
 
 SOLENNE_INLINE VecF broadcastFirst(VecF v) { return __builtin_shufflevector(v, v, 0, 0, 0, 0); }
+#elif SOLENNE_KERNEL_WIDTH == 16
+/// Lane j of the first half of a transpose step: a's lane j where bit `span`
+/// of j is clear, else b's lane j - span.
+template <int span, int j>
+constexpr int lowLane() {
+    return (j & span) == 0 ? j : kWidth + j - span;
+}
+/// Lane j of the second half: a's lane j + span where bit `span` is clear,
+/// else b's lane j.
+template <int span, int j>
+constexpr int highLane() {
+    return (j & span) == 0 ? j + span : kWidth + j;
+}
+
+/// One step of the transpose: every pair of rows `span` apart exchanges the
+/// blocks of `span` lanes that sit on the other's side of the diagonal.
+template <int span>
+SOLENNE_INLINE void transposeStep(VecF r[16]) {
+#define SOLENNE_LANES(f)                                                                              \
+    f<span, 0>(), f<span, 1>(), f<span, 2>(), f<span, 3>(), f<span, 4>(), f<span, 5>(), f<span, 6>(), \
+        f<span, 7>(), f<span, 8>(), f<span, 9>(), f<span, 10>(), f<span, 11>(), f<span, 12>(),        \
+        f<span, 13>(), f<span, 14>(), f<span, 15>()
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {
+        if ((i & span) == 0) {
+            const VecF a = r[i];
+            const VecF b = r[i + span];
+            r[i] = __builtin_shufflevector(a, b, SOLENNE_LANES(lowLane));
+            r[i + span] = __builtin_shufflevector(a, b, SOLENNE_LANES(highLane));
+        }
+    }
+#undef SOLENNE_LANES
+}
+
+/// In place: row t becomes column t.
+SOLENNE_INLINE void transpose(VecF r[16]) {
+    transposeStep<1>(r);
+    transposeStep<2>(r);
+    transposeStep<4>(r);
+    transposeStep<8>(r);
+}
+
+SOLENNE_INLINE VecF broadcastFirst(VecF v) {
+    return __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
 #else
 #error "unsupported SOLENNE_KERNEL_WIDTH"
 #endif
@@ -180,18 +225,15 @@ SOLENNE_INLINE void appendFinite(Ring& ring, const float* in, int32_t count) {
 /// The scratch memory of BlockJob carved into its arrays, each of
 /// kMaxRunFrames floats (or that many per line or tap).
 struct Work {
-    float* diffused;  ///< the diffuser's signal: its input, then each stage's output
-    float* earlyL;
-    float* earlyR;
+    float* diffused;     ///< the diffuser's signal: its input, then each stage's output
     float* preDelayedL;  ///< spares for readView
     float* preDelayedR;
     float* taps;  ///< 2 * kTaps spares
     float* stageIn;
     float* stageOut;
-    float* lineIn;   ///< kLines spares
-    float* lineOut;  ///< kLines spares
-    float* lateL;    ///< the network's late sound
-    float* lateR;
+    float* lineIn;    ///< kLines spares
+    float* lineOut;   ///< kLines spares
+    float* filtered;  ///< kLines arrays: the lines' low-pass filter outputs
 
     explicit Work(float* base) {
         float* p = base;
@@ -201,8 +243,6 @@ struct Work {
             return start;
         };
         diffused = take(1);
-        earlyL = take(1);
-        earlyR = take(1);
         preDelayedL = take(1);
         preDelayedR = take(1);
         taps = take(2 * kTaps);
@@ -210,8 +250,7 @@ struct Work {
         stageOut = take(1);
         lineIn = take(kLines);
         lineOut = take(kLines);
-        lateL = take(1);
-        lateR = take(1);
+        filtered = take(kLines);
     }
 };
 
@@ -234,9 +273,16 @@ struct Coefficients {
 
 // --- Input side: histories, pre-delay, early reflections ----------------------
 
-/// Appends the run to both histories, then forms the diffuser input and the
-/// early reflections of every frame of the run.
-void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, const Coefficients& c) {
+/// Where each early-reflection tap of a run reads each history.
+struct TapViews {
+    const float* left[kTaps];
+    const float* right[kTaps];
+};
+
+/// Appends the run to both histories and forms the diffuser input of every
+/// frame of the run; sets `taps` to where the run's taps read.
+void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, TapViews& taps,
+              const Coefficients& c) {
     const uint64_t startL = job.historyL.writePos;
     const uint64_t startR = job.historyR.writePos;
     appendFinite(job.historyL, job.inL + offset, count);
@@ -256,33 +302,10 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, co
     }
 
     // Taps read after the frame's write: tap t of frame i is frame i + 1 - t.
-    const float* tapL[kTaps];
-    const float* tapR[kTaps];
     for (int32_t k = 0; k < kTaps; ++k) {
         const uint64_t back = static_cast<uint64_t>(job.erTap[k]) - 1;
-        tapL[k] = readView(job.historyL, startL - back, count, work.taps + k * kMaxRunFrames);
-        tapR[k] = readView(job.historyR, startR - back, count, work.taps + (kTaps + k) * kMaxRunFrames);
-    }
-    i = 0;
-    for (; i + kWidth <= count; i += kWidth) {
-        VecF sumL = c.zero;
-        VecF sumR = c.zero;
-        for (int32_t k = 0; k < kTaps; ++k) {
-            sumL = sumL + load(tapL[k] + i);
-            sumR = sumR + load(tapR[k] + i);
-        }
-        store(work.earlyL + i, sumL * c.earlyTapGain);
-        store(work.earlyR + i, sumR * c.earlyTapGain);
-    }
-    for (; i < count; ++i) {
-        float sumL = 0.0f;
-        float sumR = 0.0f;
-        for (int32_t k = 0; k < kTaps; ++k) {
-            sumL = sumL + tapL[k][i];
-            sumR = sumR + tapR[k][i];
-        }
-        work.earlyL[i] = sumL * blocks::kEarlyTapGain;
-        work.earlyR[i] = sumR * blocks::kEarlyTapGain;
+        taps.left[k] = readView(job.historyL, startL - back, count, work.taps + k * kMaxRunFrames);
+        taps.right[k] = readView(job.historyR, startR - back, count, work.taps + (kTaps + k) * kMaxRunFrames);
     }
 }
 
@@ -323,47 +346,60 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
 
 // --- Network -----------------------------------------------------------------
 
-/// Where one group of kWidth frames of the network comes from and goes to.
-/// `at` indexes every array.
-struct GroupIo {
-    const float* const* lineIn;  ///< kLines arrays
-    float* const* lineOut;       ///< kLines arrays
-    const float* diffused;
-    float* lateL;  ///< the late sound of each side
-    float* lateR;
-};
-
-/// One group of kWidth frames through the network. Only the first `frames`
-/// frames advance the filter states.
-SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, VecF state[kLineGroups],
-                                 const Coefficients& c) {
-    VecF y[kLines];
+/// One group of kWidth frames through the lines' low-pass filters: reads
+/// each line's delayed samples at lineIn[k] + inAt and stores the filtered
+/// ones at filtered + k * kMaxRunFrames + at. Only the first `frames` frames
+/// advance the filter states. The filters' recursion is the network's
+/// critical path, so this pass does nothing else: the line groups step
+/// through the frames side by side and their chains overlap.
+SOLENNE_INLINE void filterGroup(const float* const* lineIn, int32_t inAt, int32_t at, int32_t frames,
+                                float* filtered, VecF state[kLineGroups], const Coefficients& c) {
+    VecF rows[kLineGroups][kWidth];
 #pragma GCC unroll 16
     for (int32_t q = 0; q < kLineGroups; ++q) {
-        VecF rows[kWidth];
 #pragma GCC unroll 16
         for (int32_t t = 0; t < kWidth; ++t) {
-            rows[t] = load(io.lineIn[q * kWidth + t] + at);
+            rows[q][t] = load(lineIn[q * kWidth + t] + inAt);
         }
-        transpose(rows);
-        VecF s = state[q];
+        transpose(rows[q]);
+    }
 #pragma GCC unroll 16
-        for (int32_t t = 0; t < kWidth; ++t) {
-            const VecF d = rows[t];
-            const VecF next = blocks::lowpass(s, d, c.damping);
-            rows[t] = next;
+    for (int32_t t = 0; t < kWidth; ++t) {
+#pragma GCC unroll 16
+        for (int32_t q = 0; q < kLineGroups; ++q) {
+            const VecF next = blocks::lowpass(state[q], rows[q][t], c.damping);
+            rows[q][t] = next;
             if (t < frames) {
-                s = next;
+                state[q] = next;
             }
         }
-        state[q] = s;
-        transpose(rows);
+    }
+#pragma GCC unroll 16
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        transpose(rows[q]);
 #pragma GCC unroll 16
         for (int32_t t = 0; t < kWidth; ++t) {
-            y[q * kWidth + t] = rows[t];
+            store(filtered + (q * kWidth + t) * kMaxRunFrames + at, rows[q][t]);
         }
     }
+}
 
+/// The late sound of both sides for one group of frames.
+struct Late {
+    VecF left;
+    VecF right;
+};
+
+/// One group of kWidth filtered frames through the rest of the network: the
+/// late sound of each side, then decay, injection of the diffused input and
+/// the mixing matrix into the values written back to the lines.
+SOLENNE_INLINE Late mixGroup(const Work& work, int32_t at, float* const* lineOut, int32_t outAt,
+                             const Coefficients& c) {
+    VecF y[kLines];
+#pragma GCC unroll 16
+    for (int32_t k = 0; k < kLines; ++k) {
+        y[k] = load(work.filtered + k * kMaxRunFrames + at);
+    }
     VecF sumL = c.zero;
 #pragma GCC unroll 16
     for (int32_t k = 0; k < kLines / 2; ++k) {
@@ -374,25 +410,76 @@ SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, 
     for (int32_t k = kLines / 2; k < kLines; ++k) {
         sumR = sumR + y[k];
     }
-    store(io.lateL + at, c.lateSideGain * sumL);
-    store(io.lateR + at, c.lateSideGain * sumR);
 
     VecF x[kLines];
 #pragma GCC unroll 16
     for (int32_t k = 0; k < kLines; ++k) {
         x[k] = y[k] * c.decay[k];
     }
-    x[0] = x[0] + load(io.diffused + at);
+    x[0] = x[0] + load(work.diffused + at);
     blocks::hadamard(x);
 #pragma GCC unroll 16
     for (int32_t k = 0; k < kLines; ++k) {
-        store(io.lineOut[k] + at, c.mixingGain * x[k]);
+        store(lineOut[k] + outAt, c.mixingGain * x[k]);
+    }
+    return {c.lateSideGain * sumL, c.lateSideGain * sumR};
+}
+
+/// One group of kWidth frames of early reflections and output: the taps
+/// summed in tap order, then late and early sound mixed with the dry input.
+/// Both inputs of a frame are read before either output is written (the
+/// arrays may alias).
+SOLENNE_INLINE void outputGroup(const BlockJob& job, const TapViews& taps, int32_t offset, int32_t at,
+                                const Late& late, const Coefficients& c) {
+    VecF earlyL = c.zero;
+    VecF earlyR = c.zero;
+#pragma GCC unroll 16
+    for (int32_t k = 0; k < kTaps; ++k) {
+        earlyL = earlyL + load(taps.left[k] + at);
+        earlyR = earlyR + load(taps.right[k] + at);
+    }
+    earlyL = earlyL * c.earlyTapGain;
+    earlyR = earlyR * c.earlyTapGain;
+    const VecF xL = load(job.inL + offset + at);
+    const VecF xR = load(job.inR + offset + at);
+    const VecF wetL = late.left * c.lateWeight + earlyL * c.earlyWeight;
+    const VecF wetR = late.right * c.lateWeight + earlyR * c.earlyWeight;
+    store(job.outL + offset + at, (wetL * c.wetWeight + c.dryWeight * xL) * c.gainL);
+    store(job.outR + offset + at, (wetR * c.wetWeight + c.dryWeight * xR) * c.gainR);
+}
+
+/// The last frames of a run that fill no whole vector, one at a time, after
+/// mixGroup has left their late sound in `lateL` and `lateR` (indexed from
+/// the group's first frame).
+void outputFrames(const BlockJob& job, const TapViews& taps, int32_t offset, int32_t at, int32_t count,
+                  const float* lateL, const float* lateR) {
+    for (int32_t i = 0; i < count; ++i) {
+        float earlyL = 0.0f;
+        float earlyR = 0.0f;
+        for (int32_t k = 0; k < kTaps; ++k) {
+            earlyL = earlyL + taps.left[k][at + i];
+            earlyR = earlyR + taps.right[k][at + i];
+        }
+        earlyL = earlyL * blocks::kEarlyTapGain;
+        earlyR = earlyR * blocks::kEarlyTapGain;
+        const int32_t n = offset + at + i;
+        const float xL = job.inL[n];
+        const float xR = job.inR[n];
+        const float wetL = lateL[i] * job.lateWeight + earlyL * job.earlyWeight;
+        const float wetR = lateR[i] * job.lateWeight + earlyR * job.earlyWeight;
+        job.outL[n] = (wetL * job.wetWeight + job.dryWeight * xL) * job.gainL;
+        job.outR[n] = (wetR * job.wetWeight + job.dryWeight * xR) * job.gainR;
     }
 }
 
-/// The run through the network, leaving its late sound in the working memory.
-void networkRun(BlockJob& job, const Work& work, int32_t count, VecF state[kLineGroups],
-                const Coefficients& c) {
+/// The run through the network, the early reflections and the output stage.
+/// The filters' recursion sets the pace; everything else is interleaved with
+/// it a group behind, so that the processor works on both at once: group g
+/// is filtered, then group g - 1 mixed, its taps summed and its output
+/// written. Within a run the lines are read before they are written (a run
+/// is no longer than any line delay), so the order of groups is free.
+void networkRun(BlockJob& job, const Work& work, const TapViews& taps, int32_t offset, int32_t count,
+                VecF state[kLineGroups], const Coefficients& c) {
     const float* lineIn[kLines];
     float* lineOut[kLines];
     for (int32_t k = 0; k < kLines; ++k) {
@@ -401,69 +488,57 @@ void networkRun(BlockJob& job, const Work& work, int32_t count, VecF state[kLine
                              work.lineIn + k * kMaxRunFrames);
         lineOut[k] = writeView(ring, count, work.lineOut + k * kMaxRunFrames);
     }
-    const GroupIo io = {lineIn, lineOut, work.diffused, work.lateL, work.lateR};
-    int32_t at = 0;
-    for (; at + kWidth <= count; at += kWidth) {
-        networkGroup(io, at, kWidth, state, c);
+    const int32_t whole = count - count % kWidth;
+    const int32_t rest = count - whole;
+
+    // The states in locals, which no store through a float pointer can touch.
+    VecF s[kLineGroups];
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        s[q] = state[q];
+    }
+    for (int32_t at = 0; at < whole; at += kWidth) {
+        filterGroup(lineIn, at, at, kWidth, work.filtered, s, c);
+        if (at > 0) {
+            const int32_t previous = at - kWidth;
+            outputGroup(job, taps, offset, previous, mixGroup(work, previous, lineOut, previous, c), c);
+        }
+    }
+    if (whole > 0) {
+        const int32_t last = whole - kWidth;
+        outputGroup(job, taps, offset, last, mixGroup(work, last, lineOut, last, c), c);
     }
 
-    // A last, partial group goes through zero-padded copies.
-    const int32_t rest = count - at;
     if (rest > 0) {
+        // A last, partial group goes through zero-padded copies; the working
+        // memory has room for its whole vectors.
         float in[kLines][kWidth] = {};
-        float out[kLines][kWidth] = {};
         const float* tailIn[kLines];
+        for (int32_t k = 0; k < kLines; ++k) {
+            copyFloats(in[k], lineIn[k] + whole, static_cast<uint64_t>(rest));
+            tailIn[k] = in[k];
+        }
+        filterGroup(tailIn, 0, whole, rest, work.filtered, s, c);
+        float out[kLines][kWidth];
         float* tailOut[kLines];
         for (int32_t k = 0; k < kLines; ++k) {
-            copyFloats(in[k], lineIn[k] + at, static_cast<uint64_t>(rest));
-            tailIn[k] = in[k];
             tailOut[k] = out[k];
         }
-        float diffused[kWidth] = {};
-        float lateL[kWidth] = {};
-        float lateR[kWidth] = {};
-        const auto n = static_cast<uint64_t>(rest);
-        copyFloats(diffused, work.diffused + at, n);
-        const GroupIo tail = {tailIn, tailOut, diffused, lateL, lateR};
-        networkGroup(tail, 0, rest, state, c);
+        const Late late = mixGroup(work, whole, tailOut, 0, c);
         for (int32_t k = 0; k < kLines; ++k) {
-            copyFloats(lineOut[k] + at, out[k], n);
+            copyFloats(lineOut[k] + whole, out[k], static_cast<uint64_t>(rest));
         }
-        copyFloats(work.lateL + at, lateL, n);
-        copyFloats(work.lateR + at, lateR, n);
+        float lateL[kWidth];
+        float lateR[kWidth];
+        store(lateL, late.left);
+        store(lateR, late.right);
+        outputFrames(job, taps, offset, whole, rest, lateL, lateR);
+    }
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        state[q] = s[q];
     }
 
     for (int32_t k = 0; k < kLines; ++k) {
         commitWrite(job.lines[k], lineOut[k], count);
-    }
-}
-
-// --- Output ------------------------------------------------------------------
-
-/// Late and early sound of the run mixed with the dry input into the block's
-/// output frames. Both inputs of a frame are read before either output is
-/// written (the arrays may alias).
-void outputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, const Coefficients& c) {
-    const float* inL = job.inL + offset;
-    const float* inR = job.inR + offset;
-    float* outL = job.outL + offset;
-    float* outR = job.outR + offset;
-    int32_t i = 0;
-    for (; i + kWidth <= count; i += kWidth) {
-        const VecF xL = load(inL + i);
-        const VecF xR = load(inR + i);
-        const VecF wetL = load(work.lateL + i) * c.lateWeight + load(work.earlyL + i) * c.earlyWeight;
-        const VecF wetR = load(work.lateR + i) * c.lateWeight + load(work.earlyR + i) * c.earlyWeight;
-        store(outL + i, (wetL * c.wetWeight + c.dryWeight * xL) * c.gainL);
-        store(outR + i, (wetR * c.wetWeight + c.dryWeight * xR) * c.gainR);
-    }
-    for (; i < count; ++i) {
-        const float xL = inL[i];
-        const float xR = inR[i];
-        const float wetL = work.lateL[i] * job.lateWeight + work.earlyL[i] * job.earlyWeight;
-        const float wetR = work.lateR[i] * job.lateWeight + work.earlyR[i] * job.earlyWeight;
-        outL[i] = (wetL * job.wetWeight + job.dryWeight * xL) * job.gainL;
-        outR[i] = (wetR * job.wetWeight + job.dryWeight * xR) * job.gainR;
     }
 }
 
@@ -506,21 +581,19 @@ void renderBlock(BlockJob& job) {
     for (int32_t offset = 0; offset < job.numSamples;) {
         const int32_t left = job.numSamples - offset;
         const int32_t count = job.runFrames < left ? job.runFrames : left;
+        TapViews taps;
         if (ticks == nullptr) {
-            inputRun(job, work, offset, count, c);
+            inputRun(job, work, offset, count, taps, c);
             diffuseRun(job, work, count);
-            networkRun(job, work, count, state, c);
-            outputRun(job, work, offset, count, c);
+            networkRun(job, work, taps, offset, count, state, c);
         } else {
             uint64_t since = ticksNow();
-            inputRun(job, work, offset, count, c);
+            inputRun(job, work, offset, count, taps, c);
             chargeStage(ticks, kStageInput, since);
             diffuseRun(job, work, count);
             chargeStage(ticks, kStageDiffuser, since);
-            networkRun(job, work, count, state, c);
+            networkRun(job, work, taps, offset, count, state, c);
             chargeStage(ticks, kStageNetwork, since);
-            outputRun(job, work, offset, count, c);
-            chargeStage(ticks, kStageOutput, since);
         }
         offset += count;
     }

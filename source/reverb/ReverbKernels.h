@@ -23,16 +23,15 @@ constexpr int32_t kMaxRunFrames = 256;
 
 /// Floats of working memory a renderer needs (BlockJob::scratch), allocated
 /// once with the engine's delay memory.
-constexpr int32_t kScratchFloats = kMaxRunFrames * (5 + 2 * kTaps + 2 + 2 * kLines + 2);
+constexpr int32_t kScratchFloats = kMaxRunFrames * (3 + 2 * kTaps + 2 + 3 * kLines);
 /// Alignment of that memory in bytes: a cache line, which aligns every vector.
 constexpr int32_t kScratchAlignment = 64;
 
 /// The stages a renderer can time separately (BlockJob::stageTicks).
 enum Stage : int32_t {
-    kStageInput = 0,  ///< histories, pre-delay and early-reflection taps
+    kStageInput = 0,  ///< histories, pre-delay and where the taps read
     kStageDiffuser,   ///< the allpass stages
-    kStageNetwork,    ///< the lines' filters, decay and mixing matrix
-    kStageOutput,     ///< late and early sound mixed with the dry input
+    kStageNetwork,    ///< network, early-reflection sums and output, in one pass
     kStageCount
 };
 
@@ -93,6 +92,7 @@ struct BlockJob {
 /// instruction set; both give the same bits.
 void renderBlockSse2(BlockJob& job);
 void renderBlockAvx2(BlockJob& job);
+void renderBlockAvx512(BlockJob& job);
 
 }  // namespace kernels
 }  // namespace solenne

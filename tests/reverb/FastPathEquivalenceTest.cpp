@@ -76,10 +76,22 @@ std::vector<SimdLevel> levelsHere() {
     if (ReverbEngine::widestSimdLevel() >= SimdLevel::kAvx2) {
         levels.push_back(SimdLevel::kAvx2);
     }
+    if (ReverbEngine::widestSimdLevel() >= SimdLevel::kAvx512) {
+        levels.push_back(SimdLevel::kAvx512);
+    }
     return levels;
 }
 
-const char* levelName(SimdLevel level) { return level == SimdLevel::kAvx2 ? "AVX2" : "SSE2"; }
+const char* levelName(SimdLevel level) {
+    switch (level) {
+        case SimdLevel::kAvx512:
+            return "AVX-512";
+        case SimdLevel::kAvx2:
+            return "AVX2";
+        default:
+            return "SSE2";
+    }
+}
 
 enum class Buffers { kSeparate, kInPlace, kOneArray, kMonoInput, kCrossed };
 

@@ -159,8 +159,11 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     const double ratio = sampleRate / kReferenceRate;
     maxPreDelay = truncate(sampleRate) + kHistorySlack;
 
-    preDelayL.setMaxDelay(static_cast<uint64_t>(maxPreDelay));
-    preDelayR.setMaxDelay(static_cast<uint64_t>(maxPreDelay));
+    // The histories hold the longest pre-delay or tap and one run of the block
+    // renderer, which writes a run before it reads it back.
+    const auto history = static_cast<uint64_t>(maxPreDelay) + kernels::kMaxRunFrames;
+    preDelayL.setMaxDelay(history);
+    preDelayR.setMaxDelay(history);
     for (int32_t k = 0; k < kNumLines; ++k) {
         const auto i = static_cast<std::size_t>(k);
         lines[i].setMaxDelay(static_cast<uint64_t>(kRoomLengths9[i] * ratio + kDelayMemorySlack));

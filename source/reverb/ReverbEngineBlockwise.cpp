@@ -24,7 +24,7 @@ static_assert(kernels::kTaps == kNumErTaps, "renderer and engine disagree on the
 constexpr int32_t kMinRunFrames = 16;
 
 kernels::Ring ringOf(DelayLine& line) {
-    return {line.writableData(), static_cast<uint64_t>(line.size()) - 1, line.writePosition()};
+    return {line.writableData(), static_cast<uint64_t>(line.size()), line.writePosition()};
 }
 
 }  // namespace
@@ -121,14 +121,13 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
         kernels::renderBlockSse2(job);
     }
 
-    const auto written = static_cast<uint64_t>(numSamples);
-    preDelayL.advanceWritePosition(written);
-    preDelayR.advanceWritePosition(written);
-    for (DelayLine& stage : diffusers) {
-        stage.advanceWritePosition(written);
+    preDelayL.moveWritePosition(job.historyL.writePos);
+    preDelayR.moveWritePosition(job.historyR.writePos);
+    for (int32_t j = 0; j < kNumDiffusers; ++j) {
+        diffusers[static_cast<std::size_t>(j)].moveWritePosition(job.diffusers[j].writePos);
     }
-    for (DelayLine& line : lines) {
-        line.advanceWritePosition(written);
+    for (int32_t k = 0; k < kNumLines; ++k) {
+        lines[static_cast<std::size_t>(k)].moveWritePosition(job.lines[k].writePos);
     }
 }
 

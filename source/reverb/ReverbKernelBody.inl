@@ -166,12 +166,16 @@ SOLENNE_INLINE VecF splat(float x) {
 
 // --- Rings -------------------------------------------------------------------
 
-/// `count` consecutive samples of a ring from position `start` (wrapped): a
-/// pointer into the ring when they do not cross its end, else a copy in
-/// `spare`.
-SOLENNE_INLINE const float* readView(const Ring& ring, uint64_t start, int32_t count, float* spare) {
-    const uint64_t begin = start & ring.mask;
-    const uint64_t room = ring.mask + 1 - begin;
+/// The position `back` samples before position `from` (both within the ring,
+/// back at most its length).
+SOLENNE_INLINE uint64_t positionBehind(const Ring& ring, uint64_t from, uint64_t back) {
+    return from >= back ? from - back : from + ring.length - back;
+}
+
+/// `count` consecutive samples of a ring from position `begin`: a pointer
+/// into the ring when they do not cross its end, else a copy in `spare`.
+SOLENNE_INLINE const float* readView(const Ring& ring, uint64_t begin, int32_t count, float* spare) {
+    const uint64_t room = ring.length - begin;
     const auto n = static_cast<uint64_t>(count);
     if (n <= room) {
         return ring.data + begin;
@@ -184,8 +188,14 @@ SOLENNE_INLINE const float* readView(const Ring& ring, uint64_t start, int32_t c
 /// Where the ring's next `count` samples are to be produced: in the ring when
 /// they fit before its end, else in `spare`. commitWrite completes it.
 SOLENNE_INLINE float* writeView(const Ring& ring, int32_t count, float* spare) {
-    const uint64_t room = ring.mask + 1 - ring.writePos;
+    const uint64_t room = ring.length - ring.writePos;
     return static_cast<uint64_t>(count) <= room ? ring.data + ring.writePos : spare;
+}
+
+/// The write position `count` samples (at most the ring's length) on.
+SOLENNE_INLINE void advance(Ring& ring, uint64_t count) {
+    const uint64_t next = ring.writePos + count;
+    ring.writePos = next >= ring.length ? next - ring.length : next;
 }
 
 /// Moves `count` samples produced at `view` (from writeView) into place and
@@ -193,11 +203,11 @@ SOLENNE_INLINE float* writeView(const Ring& ring, int32_t count, float* spare) {
 SOLENNE_INLINE void commitWrite(Ring& ring, const float* view, int32_t count) {
     const auto n = static_cast<uint64_t>(count);
     if (view != ring.data + ring.writePos) {
-        const uint64_t room = ring.mask + 1 - ring.writePos;
+        const uint64_t room = ring.length - ring.writePos;
         copyFloats(ring.data + ring.writePos, view, room);
         copyFloats(ring.data, view + room, n - room);
     }
-    ring.writePos = (ring.writePos + n) & ring.mask;
+    advance(ring, n);
 }
 
 SOLENNE_INLINE void storeFinite(float* to, const float* from, uint64_t count) {
@@ -213,11 +223,11 @@ SOLENNE_INLINE void storeFinite(float* to, const float* from, uint64_t count) {
 /// Appends `count` input samples to a history, non-finite ones as 0.
 SOLENNE_INLINE void appendFinite(Ring& ring, const float* in, int32_t count) {
     const auto n = static_cast<uint64_t>(count);
-    const uint64_t room = ring.mask + 1 - ring.writePos;
+    const uint64_t room = ring.length - ring.writePos;
     const uint64_t first = n <= room ? n : room;
     storeFinite(ring.data + ring.writePos, in, first);
     storeFinite(ring.data, in + first, n - first);
-    ring.writePos = (ring.writePos + n) & ring.mask;
+    advance(ring, n);
 }
 
 // --- Working memory ----------------------------------------------------------
@@ -290,8 +300,10 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, Ta
 
     // Frame i reads the pre-delay before its own write: frame i - preDelay.
     const auto preDelay = static_cast<uint64_t>(job.preDelay);
-    const float* pL = readView(job.historyL, startL - preDelay, count, work.preDelayedL);
-    const float* pR = readView(job.historyR, startR - preDelay, count, work.preDelayedR);
+    const float* pL =
+        readView(job.historyL, positionBehind(job.historyL, startL, preDelay), count, work.preDelayedL);
+    const float* pR =
+        readView(job.historyR, positionBehind(job.historyR, startR, preDelay), count, work.preDelayedR);
     float* u = work.diffused;
     int32_t i = 0;
     for (; i + kWidth <= count; i += kWidth) {
@@ -304,8 +316,10 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, Ta
     // Taps read after the frame's write: tap t of frame i is frame i + 1 - t.
     for (int32_t k = 0; k < kTaps; ++k) {
         const uint64_t back = static_cast<uint64_t>(job.erTap[k]) - 1;
-        taps.left[k] = readView(job.historyL, startL - back, count, work.taps + k * kMaxRunFrames);
-        taps.right[k] = readView(job.historyR, startR - back, count, work.taps + (kTaps + k) * kMaxRunFrames);
+        taps.left[k] = readView(job.historyL, positionBehind(job.historyL, startL, back), count,
+                                work.taps + k * kMaxRunFrames);
+        taps.right[k] = readView(job.historyR, positionBehind(job.historyR, startR, back), count,
+                                 work.taps + (kTaps + k) * kMaxRunFrames);
     }
 }
 
@@ -323,8 +337,8 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
         const VecF g = splat(gain);
         for (int32_t start = 0; start < count;) {
             const int32_t piece = delay < count - start ? delay : count - start;
-            const float* in =
-                readView(ring, ring.writePos - static_cast<uint64_t>(delay), piece, work.stageIn);
+            const float* in = readView(
+                ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(delay)), piece, work.stageIn);
             float* out = writeView(ring, piece, work.stageOut);
             float* x = u + start;
             int32_t i = 0;
@@ -484,8 +498,9 @@ void networkRun(BlockJob& job, const Work& work, const TapViews& taps, int32_t o
     float* lineOut[kLines];
     for (int32_t k = 0; k < kLines; ++k) {
         const Ring& ring = job.lines[k];
-        lineIn[k] = readView(ring, ring.writePos - static_cast<uint64_t>(job.lineDelay[k]), count,
-                             work.lineIn + k * kMaxRunFrames);
+        lineIn[k] =
+            readView(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.lineDelay[k])),
+                     count, work.lineIn + k * kMaxRunFrames);
         lineOut[k] = writeView(ring, count, work.lineOut + k * kMaxRunFrames);
     }
     const int32_t whole = count - count % kWidth;

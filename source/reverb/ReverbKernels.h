@@ -35,18 +35,20 @@ enum Stage : int32_t {
     kStageCount
 };
 
-/// A circular buffer as a renderer sees it: a power-of-two number of samples,
-/// where the sample written `d` writes ago sits at (writePos - d) & mask.
+/// A circular buffer as a renderer sees it: `length` samples, where the
+/// sample written `d` writes ago (1 <= d <= length) sits `d` positions before
+/// writePos, wrapping at the start.
 struct Ring {
     float* data;
-    uint64_t mask;
-    uint64_t writePos;
+    uint64_t length;
+    uint64_t writePos;  ///< below length
 };
 
 /// One block's work: the engine's memory, its block values and the audio.
-/// A renderer leaves the rings' contents and lowpassState exactly as the
-/// per-frame reference path would; it does not touch the DelayLine objects,
-/// whose write positions the engine then moves on by numSamples.
+/// A renderer leaves the rings (contents and write positions) and
+/// lowpassState exactly as the per-frame reference path would leave the
+/// engine's memory; it does not touch the DelayLine objects, to which the
+/// engine then copies the rings' write positions.
 struct BlockJob {
     const float* inL;
     const float* inR;

@@ -9,6 +9,7 @@
 // Options: --csv FILE writes the figures as rows of comma-separated values;
 // --quick measures fewer rounds.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -23,6 +24,7 @@ namespace {
 
 using quorelle::solenne::ReverbEngine;
 using quorelle::solenne::SimdLevel;
+using solenne_bench::Clock;
 using solenne_bench::number;
 
 constexpr double kRate = 48000.0;
@@ -119,7 +121,6 @@ void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
         std::printf(" %9s %6s", levelName(level), "x");
     }
     std::printf("\n");
-    std::vector<double> at32(levels.size());
     std::vector<double> at512(levels.size());
     double referenceAt512 = 0.0;
     for (const int32_t block : blockSizes) {
@@ -142,9 +143,6 @@ void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
             const double perFrame = ns[l + 1] / block;
             std::printf(" %9.2f %6.2f", perFrame, reference / perFrame);
             cells[2 + static_cast<std::size_t>(levels[l])] = number(perFrame);
-            if (block == 32) {
-                at32[l] = perFrame;
-            }
             if (block == 512) {
                 at512[l] = perFrame;
             }
@@ -155,17 +153,46 @@ void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
         std::printf("\n");
         csv.row("paths", cells);
     }
-    std::printf("Cost per frame at 32-frame blocks / at 512:");
-    for (std::size_t l = 0; l < levels.size(); ++l) {
-        std::printf(" %s %.2f%s", levelName(levels[l]), at32[l] / at512[l],
-                    l + 1 < levels.size() ? "," : "\n");
-        csv.row("small_block_ratio", {levelName(levels[l]), number(at32[l] / at512[l])});
-    }
     std::printf("Reference / renderer at 512-frame blocks:");
     for (std::size_t l = 0; l < levels.size(); ++l) {
         std::printf(" %s %.2f%s", levelName(levels[l]), referenceAt512 / at512[l],
                     l + 1 < levels.size() ? "," : "\n\n");
         csv.row("speedup_512", {levelName(levels[l]), number(referenceAt512 / at512[l])});
+    }
+}
+
+/// Each renderer at 32-frame and at 512-frame blocks, timed in turns: what
+/// the fixed cost of a call adds per frame when a host asks for small blocks.
+void compareBlockSizes(const Settings& settings, solenne_bench::CsvOut& csv) {
+    std::printf("Cost per frame at 32-frame blocks / at 512, timed in turns:");
+    const std::vector<SimdLevel> levels = levelsHere();
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        Contender paths[2];
+        const int32_t blocks[2] = {32, 512};
+        for (int c = 0; c < 2; ++c) {
+            paths[c].engine.setSimdLevel(levels[l]);
+            paths[c].start(kRate, blocks[c], 1);
+        }
+        // Both batches render the same number of frames.
+        const std::vector<double> ns = solenne_bench::timeInTurns(2, settings.rounds, 1, [&](int c) {
+            for (int32_t done = 0; done < settings.framesPerBatch; done += blocks[c]) {
+                paths[c].render();
+            }
+        });
+        const double ratio = ns[0] / ns[1];
+        std::printf(" %s %.2f%s", levelName(levels[l]), ratio, l + 1 < levels.size() ? "," : "\n\n");
+        csv.row("small_block_ratio", {levelName(levels[l]), number(ratio)});
+    }
+}
+
+/// Renders for a while before anything is timed, so that the processor's
+/// clock has settled.
+void warmUp() {
+    Contender path;
+    path.start(kRate, 512, 9);
+    const Clock::time_point start = Clock::now();
+    while (Clock::now() - start < std::chrono::milliseconds(500)) {
+        path.render();
     }
 }
 
@@ -246,7 +273,9 @@ int main(int argc, char** argv) {
     solenne_bench::CsvOut csv(solenne_bench::csvPath(argc, argv));
     std::printf("engine_bench on %s, widest instruction set %s\n\n", solenne_bench::platformName(),
                 levelName(ReverbEngine::widestSimdLevel()));
+    warmUp();
     comparePaths(settings, csv);
+    compareBlockSizes(settings, csv);
     splitStages(settings, csv);
     timeSilence(settings, csv);
     return 0;

@@ -260,16 +260,20 @@ void ReverbEngine::beginBlock() {
     const double ratio = sampleRate / kReferenceRate;
     const int32_t room = clampIndex(params.roomSize, kMaxRoom);
     const int32_t spread = clampIndex(params.erSpread, kMaxSpread);
-    if (static_cast<double>(room) != roomUsed || spread != spreadUsed) {
-        updateRoom(room, spread);
-    }
-
     // The block values depend only on the stored values and the sample rate:
     // each is recomputed when what it depends on changed (in its bits) since
     // the block that last computed it, and otherwise stays as it was.
     const bool fresh = !blockValuesValid;
     blockValuesValid = true;
+    // Whether a delay the block renderer's run length depends on may change.
+    bool delaysChanged = fresh;
+    if (static_cast<double>(room) != roomUsed || spread != spreadUsed) {
+        updateRoom(room, spread);
+        delaysChanged = true;
+    }
+
     if (fresh || room != blockInputs.roomSize) {
+        delaysChanged = true;
         // Delays follow the room and rate at once, without smoothing.
         const LineLengths nominal = roomNominalLengths(room);
         for (std::size_t k = 0; k < block.lineDelay.size(); ++k) {
@@ -313,6 +317,10 @@ void ReverbEngine::beginBlock() {
         }
         block.preDelaySamples = preDelay;
         blockInputs.preDelayMs = params.preDelayMs;
+        delaysChanged = true;
+    }
+    if (delaysChanged) {
+        runFrames = blockRunFrames();
     }
 
     const bool startAtTarget = !smoothingStarted;

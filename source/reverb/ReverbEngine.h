@@ -176,6 +176,8 @@ private:
     /// from; valid from the first block after prepare.
     ReverbParams blockInputs;
     bool blockValuesValid = false;
+    /// blockRunFrames() for the block values, computed with them.
+    int32_t runFrames = 0;
     SimdLevel simdLevel = widestSimdLevel();
     /// Working memory of the block renderer (allocated in prepare).
     std::vector<float> renderScratch;

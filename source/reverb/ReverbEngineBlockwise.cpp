@@ -69,7 +69,6 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     if (numSamples <= 0) {
         return;
     }
-    const int32_t runFrames = blockRunFrames();
     if (runFrames < kMinRunFrames || renderScratch.empty()) {
         renderFrames(inL, inR, outL, outR, numSamples);
         return;

@@ -486,41 +486,73 @@ void outputFrames(const BlockJob& job, const TapViews& taps, int32_t offset, int
     }
 }
 
-/// The run through the network, the early reflections and the output stage.
-/// The filters' recursion sets the pace; everything else is interleaved with
-/// it a group behind, so that the processor works on both at once: group g
-/// is filtered, then group g - 1 mixed, its taps summed and its output
-/// written. Within a run the lines are read before they are written (a run
-/// is no longer than any line delay), so the order of groups is free.
-void networkRun(BlockJob& job, const Work& work, const TapViews& taps, int32_t offset, int32_t count,
-                VecF state[kLineGroups], const Coefficients& c) {
-    const float* lineIn[kLines];
-    float* lineOut[kLines];
+/// Where the network's lines are read and written during a run.
+struct LineViews {
+    const float* in[kLines];
+    float* out[kLines];
+};
+
+LineViews lineViews(const BlockJob& job, const Work& work, int32_t count) {
+    LineViews views;
     for (int32_t k = 0; k < kLines; ++k) {
         const Ring& ring = job.lines[k];
-        lineIn[k] =
+        views.in[k] =
             readView(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.lineDelay[k])),
                      count, work.lineIn + k * kMaxRunFrames);
-        lineOut[k] = writeView(ring, count, work.lineOut + k * kMaxRunFrames);
+        views.out[k] = writeView(ring, count, work.lineOut + k * kMaxRunFrames);
     }
-    const int32_t whole = count - count % kWidth;
-    const int32_t rest = count - whole;
+    return views;
+}
 
+/// Frames of a run filtered before the input side and the diffuser run: the
+/// filters depend on nothing those stages produce, so the processor can work
+/// on both while the filters' recursion holds it up.
+constexpr int32_t kLeadFrames = 32;
+static_assert(kLeadFrames % kWidth == 0, "the lead is a whole number of groups");
+
+/// Filters the first whole groups of a run, up to kLeadFrames frames; returns
+/// how many frames it filtered.
+int32_t filterLead(const LineViews& views, const Work& work, int32_t count, VecF state[kLineGroups],
+                   const Coefficients& c) {
+    const int32_t whole = count - count % kWidth;
+    const int32_t lead = whole < kLeadFrames ? whole : kLeadFrames;
     // The states in locals, which no store through a float pointer can touch.
     VecF s[kLineGroups];
     for (int32_t q = 0; q < kLineGroups; ++q) {
         s[q] = state[q];
     }
-    for (int32_t at = 0; at < whole; at += kWidth) {
-        filterGroup(lineIn, at, at, kWidth, work.filtered, s, c);
-        if (at > 0) {
-            const int32_t previous = at - kWidth;
-            outputGroup(job, taps, offset, previous, mixGroup(work, previous, lineOut, previous, c), c);
-        }
+    for (int32_t at = 0; at < lead; at += kWidth) {
+        filterGroup(views.in, at, at, kWidth, work.filtered, s, c);
     }
-    if (whole > 0) {
-        const int32_t last = whole - kWidth;
-        outputGroup(job, taps, offset, last, mixGroup(work, last, lineOut, last, c), c);
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        state[q] = s[q];
+    }
+    return lead;
+}
+
+/// The rest of the run through the network, the early reflections and the
+/// output stage, after filterLead has filtered its first `lead` frames. The
+/// filters' recursion sets the pace; everything else follows it `lead`
+/// frames behind, so that the processor works on both at once. Within a run
+/// the lines are read before they are written (a run is no longer than any
+/// line delay), so the order of groups is free.
+void networkRun(BlockJob& job, const Work& work, LineViews& views, const TapViews& taps, int32_t offset,
+                int32_t count, int32_t lead, VecF state[kLineGroups], const Coefficients& c) {
+    const int32_t whole = count - count % kWidth;
+    const int32_t rest = count - whole;
+
+    VecF s[kLineGroups];
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        s[q] = state[q];
+    }
+    int32_t mixed = 0;
+    for (int32_t at = lead; at < whole; at += kWidth) {
+        filterGroup(views.in, at, at, kWidth, work.filtered, s, c);
+        outputGroup(job, taps, offset, mixed, mixGroup(work, mixed, views.out, mixed, c), c);
+        mixed += kWidth;
+    }
+    for (; mixed < whole; mixed += kWidth) {
+        outputGroup(job, taps, offset, mixed, mixGroup(work, mixed, views.out, mixed, c), c);
     }
 
     if (rest > 0) {
@@ -529,7 +561,7 @@ void networkRun(BlockJob& job, const Work& work, const TapViews& taps, int32_t o
         float in[kLines][kWidth] = {};
         const float* tailIn[kLines];
         for (int32_t k = 0; k < kLines; ++k) {
-            copyFloats(in[k], lineIn[k] + whole, static_cast<uint64_t>(rest));
+            copyFloats(in[k], views.in[k] + whole, static_cast<uint64_t>(rest));
             tailIn[k] = in[k];
         }
         filterGroup(tailIn, 0, whole, rest, work.filtered, s, c);
@@ -540,7 +572,7 @@ void networkRun(BlockJob& job, const Work& work, const TapViews& taps, int32_t o
         }
         const Late late = mixGroup(work, whole, tailOut, 0, c);
         for (int32_t k = 0; k < kLines; ++k) {
-            copyFloats(lineOut[k] + whole, out[k], static_cast<uint64_t>(rest));
+            copyFloats(views.out[k] + whole, out[k], static_cast<uint64_t>(rest));
         }
         float lateL[kWidth];
         float lateR[kWidth];
@@ -553,7 +585,7 @@ void networkRun(BlockJob& job, const Work& work, const TapViews& taps, int32_t o
     }
 
     for (int32_t k = 0; k < kLines; ++k) {
-        commitWrite(job.lines[k], lineOut[k], count);
+        commitWrite(job.lines[k], views.out[k], count);
     }
 }
 
@@ -598,16 +630,21 @@ void renderBlock(BlockJob& job) {
         const int32_t count = job.runFrames < left ? job.runFrames : left;
         TapViews taps;
         if (ticks == nullptr) {
+            LineViews views = lineViews(job, work, count);
+            const int32_t lead = filterLead(views, work, count, state, c);
             inputRun(job, work, offset, count, taps, c);
             diffuseRun(job, work, count);
-            networkRun(job, work, taps, offset, count, state, c);
+            networkRun(job, work, views, taps, offset, count, lead, state, c);
         } else {
             uint64_t since = ticksNow();
+            LineViews views = lineViews(job, work, count);
+            const int32_t lead = filterLead(views, work, count, state, c);
+            chargeStage(ticks, kStageNetwork, since);
             inputRun(job, work, offset, count, taps, c);
             chargeStage(ticks, kStageInput, since);
             diffuseRun(job, work, count);
             chargeStage(ticks, kStageDiffuser, since);
-            networkRun(job, work, taps, offset, count, state, c);
+            networkRun(job, work, views, taps, offset, count, lead, state, c);
             chargeStage(ticks, kStageNetwork, since);
         }
         offset += count;

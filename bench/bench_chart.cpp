@@ -70,7 +70,8 @@ constexpr solenne_cli::Rgb kPathColours[4] = {
     {0.45, 0.45, 0.48}, {0.16, 0.45, 0.75}, {0.85, 0.42, 0.10}, {0.20, 0.62, 0.30}};
 const char* const kPathNames[4] = {"reference", "SSE2", "AVX2", "AVX-512"};
 
-void drawSeries(cairo_t* cr, const Series& s, const solenne_cli::LogScale& x, const solenne_cli::LogScale& y) {
+void drawSeries(cairo_t* cr, const Series& s, const solenne_cli::LogScale& x,
+                const solenne_cli::LogScale& y) {
     if (s.points.empty()) {
         return;
     }
@@ -103,8 +104,8 @@ std::string shortNumber(double v) {
     return text;
 }
 
-/// A plot with logarithmic axes over [x0, x1] x [y0, y1], its curves and a
-/// legend in the top right corner.
+/// A plot with logarithmic axes over [x0, x1] x [y0, y1], its curves and,
+/// to its right, their legend.
 void drawPlot(cairo_t* cr, const Rect& r, const std::string& title, const std::string& xLabel,
               const std::string& yLabel, double x0, double x1, double y0, double y1,
               const std::vector<double>& xTicks, const std::vector<Series>& series) {
@@ -147,10 +148,10 @@ void drawPlot(cairo_t* cr, const Rect& r, const std::string& title, const std::s
             const double dash[] = {6.0, 4.0};
             cairo_set_dash(cr, dash, 2, 0.0);
         }
-        solenne_cli::strokeLine(cr, r.right() - 150.0, legendY, r.right() - 126.0, legendY);
+        solenne_cli::strokeLine(cr, r.right() + 14.0, legendY, r.right() + 38.0, legendY);
         cairo_set_dash(cr, nullptr, 0, 0.0);
         solenne_cli::setColour(cr, solenne_cli::kInk);
-        solenne_cli::drawText(cr, s.name, r.right() - 120.0, legendY, solenne_cli::kTickFontSize,
+        solenne_cli::drawText(cr, s.name, r.right() + 44.0, legendY, solenne_cli::kTickFontSize,
                               solenne_cli::HAlign::Left, solenne_cli::VAlign::Middle);
         legendY += 16.0;
     }
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const int width = 1100;
+    const int width = 1240;
     const int height = 480;
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
@@ -214,11 +215,20 @@ int main(int argc, char** argv) {
     solenne_cli::drawText(cr.get(), "Solenne engine cost, 48 kHz — " + machine, 24.0, 16.0, 14.0,
                           solenne_cli::HAlign::Left, solenne_cli::VAlign::Top, true);
 
-    const double yLo = std::pow(10.0, std::floor(std::log10(std::max(lo, 0.1))));
-    const double yHi = std::pow(10.0, std::ceil(std::log10(std::max(hi, yLo * 10.0))));
-    drawPlot(cr.get(), Rect{90.0, 80.0, 440.0, 330.0}, "Cost per stereo frame", "frames per block",
+    // The axis runs between steps of 1, 2 and 5 times a power of ten around the figures.
+    const auto stepBelow = [](double v) {
+        const double decade = std::pow(10.0, std::floor(std::log10(v)));
+        return v >= 5.0 * decade ? 5.0 * decade : v >= 2.0 * decade ? 2.0 * decade : decade;
+    };
+    const auto stepAbove = [](double v) {
+        const double decade = std::pow(10.0, std::floor(std::log10(v)));
+        return v <= 2.0 * decade ? 2.0 * decade : v <= 5.0 * decade ? 5.0 * decade : 10.0 * decade;
+    };
+    const double yLo = stepBelow(std::max(lo, 0.1));
+    const double yHi = stepAbove(std::max(hi, yLo * 2.0));
+    drawPlot(cr.get(), Rect{80.0, 80.0, 380.0, 330.0}, "Cost per stereo frame", "frames per block",
              "ns per frame", 24.0, 5500.0, yLo, yHi, {32, 64, 128, 256, 512, 1024, 4096}, paths);
-    drawPlot(cr.get(), Rect{630.0, 80.0, 440.0, 330.0}, "Many engines, 128-frame blocks, widest renderer",
+    drawPlot(cr.get(), Rect{700.0, 80.0, 380.0, 330.0}, "Many engines, 128-frame blocks, widest renderer",
              "engines called in turn", "cost per engine / one engine", 0.8, 80.0, 0.5,
              std::max(2.0, std::ceil(worst)), {1, 2, 4, 8, 16, 32, 64}, scaling);
 

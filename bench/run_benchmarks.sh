@@ -31,7 +31,9 @@ fi
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 machine="$cpu, $(nproc) cores, $(uname -s) $(uname -r | cut -d- -f1)"
-if wine=$(command -v wine64 || command -v wine); then
+wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
+if [ -n "$wine" ]; then
   machine="$machine; $("$wine" --version 2>/dev/null || true)"
 fi
 echo "$machine, $(date -u +%Y-%m-%d)" > "$results/machine.txt"

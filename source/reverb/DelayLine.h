@@ -29,23 +29,21 @@ public:
     void setMaxDelay(uint64_t maxDelay) {
         const uint64_t length = std::max<uint64_t>(8, maxDelay + 2);
         std::vector<float>(static_cast<std::size_t>(length), 0.0f).swap(buffer);
+        bufferLength = length;
         writePos = 0;
     }
 
     /// The sample written `delay` writes ago, for 1 <= delay <= size():
     /// read(1) is the most recent one.
     float read(uint64_t delay) const {
-        const uint64_t length = buffer.size();
-        return buffer[writePos >= delay ? writePos - delay : writePos + length - delay];
+        return buffer[writePos >= delay ? writePos - delay : writePos + bufferLength - delay];
     }
 
     /// Appends one sample, overwriting the oldest.
     void write(float x) {
         buffer[writePos] = x;
-        ++writePos;
-        if (writePos == buffer.size()) {
-            writePos = 0;
-        }
+        const uint64_t next = writePos + 1;
+        writePos = next == bufferLength ? 0 : next;
     }
 
     /// Silences the buffer; size and write position stay.
@@ -68,6 +66,7 @@ public:
 
 private:
     std::vector<float> buffer;
+    uint64_t bufferLength = 0;  ///< buffer.size(), kept at hand for the wrap
     uint64_t writePos = 0;
 };
 

@@ -85,7 +85,7 @@ inline bool hasFlag(int argc, char** argv, const char* flag) {
 /// second the platform; a file that cannot be opened writes nothing.
 class CsvOut {
 public:
-    explicit CsvOut(const std::string& path) : file(path.empty() ? nullptr : std::fopen(path.c_str(), "w")) {
+    explicit CsvOut(const std::string& path) : file(path.empty() ? nullptr : std::fopen(path.c_str(), "wb")) {
         if (!path.empty() && file == nullptr) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
         }

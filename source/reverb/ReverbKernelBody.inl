@@ -243,7 +243,7 @@ struct Work {
     float* stageOut;
     float* lineIn;    ///< kLines spares
     float* lineOut;   ///< kLines spares
-    float* filtered;  ///< kLines arrays: the lines' low-pass filter outputs
+    float* filtered;  ///< the lines' low-pass filter outputs, frame by frame
 
     explicit Work(float* base) {
         float* p = base;
@@ -362,7 +362,7 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
 
 /// One group of kWidth frames through the lines' low-pass filters: reads
 /// each line's delayed samples at lineIn[k] + inAt and stores the filtered
-/// ones at filtered + k * kMaxRunFrames + at. Only the first `frames` frames
+/// ones of frame at + t, line k at filtered + (at + t) * kLines + k. Only the first `frames` frames
 /// advance the filter states. The filters' recursion is the network's
 /// critical path, so this pass does nothing else: the line groups step
 /// through the frames side by side and their chains overlap.
@@ -388,12 +388,13 @@ SOLENNE_INLINE void filterGroup(const float* const* lineIn, int32_t inAt, int32_
             }
         }
     }
+    // Stored frame by frame as filtered: the transpose back waits for the
+    // whole recursion, so mixGroup does it, off the critical path.
 #pragma GCC unroll 16
     for (int32_t q = 0; q < kLineGroups; ++q) {
-        transpose(rows[q]);
 #pragma GCC unroll 16
         for (int32_t t = 0; t < kWidth; ++t) {
-            store(filtered + (q * kWidth + t) * kMaxRunFrames + at, rows[q][t]);
+            store(filtered + (at + t) * kLines + q * kWidth, rows[q][t]);
         }
     }
 }
@@ -411,8 +412,17 @@ SOLENNE_INLINE Late mixGroup(const Work& work, int32_t at, float* const* lineOut
                              const Coefficients& c) {
     VecF y[kLines];
 #pragma GCC unroll 16
-    for (int32_t k = 0; k < kLines; ++k) {
-        y[k] = load(work.filtered + k * kMaxRunFrames + at);
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        VecF rows[kWidth];
+#pragma GCC unroll 16
+        for (int32_t t = 0; t < kWidth; ++t) {
+            rows[t] = load(work.filtered + (at + t) * kLines + q * kWidth);
+        }
+        transpose(rows);
+#pragma GCC unroll 16
+        for (int32_t t = 0; t < kWidth; ++t) {
+            y[q * kWidth + t] = rows[t];
+        }
     }
     VecF sumL = c.zero;
 #pragma GCC unroll 16

@@ -230,6 +230,19 @@ SOLENNE_INLINE void appendFinite(Ring& ring, const float* in, int32_t count) {
     advance(ring, n);
 }
 
+/// Asks for the cache lines of `count` samples from `from` ahead of use (to
+/// write them when `forWriting`).
+SOLENNE_INLINE void prefetchRun(const float* from, int32_t count, bool forWriting) {
+    constexpr int32_t kFloatsPerLine = 16;
+    for (int32_t i = 0; i < count; i += kFloatsPerLine) {
+        if (forWriting) {
+            __builtin_prefetch(from + i, 1);
+        } else {
+            __builtin_prefetch(from + i, 0);
+        }
+    }
+}
+
 // --- Working memory ----------------------------------------------------------
 
 /// The scratch memory of BlockJob carved into its arrays, each of
@@ -320,6 +333,10 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, Ta
                                 work.taps + k * kMaxRunFrames);
         taps.right[k] = readView(job.historyR, positionBehind(job.historyR, startR, back), count,
                                  work.taps + (kTaps + k) * kMaxRunFrames);
+    }
+    for (int32_t k = 0; k < kTaps; ++k) {
+        prefetchRun(taps.left[k], count, false);
+        prefetchRun(taps.right[k], count, false);
     }
 }
 
@@ -510,6 +527,12 @@ LineViews lineViews(const BlockJob& job, const Work& work, int32_t count) {
             readView(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.lineDelay[k])),
                      count, work.lineIn + k * kMaxRunFrames);
         views.out[k] = writeView(ring, count, work.lineOut + k * kMaxRunFrames);
+    }
+    for (int32_t k = 0; k < kLines; ++k) {
+        prefetchRun(views.in[k], count, false);
+    }
+    for (int32_t k = 0; k < kLines; ++k) {
+        prefetchRun(views.out[k], count, true);
     }
     return views;
 }

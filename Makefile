@@ -80,8 +80,10 @@ test-tsan: setup
 tidy: configure
 	@git ls-files 'source/*.cpp' ':!:source/**/*_win32.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
 
+# The benchmarks on Linux and under Wine, their figures and the chart the
+# README shows, all in bench/results/.
 bench: build
-	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+	@bash bench/run_benchmarks.sh $(BUILD_DIR) build-win64
 
 FUZZ_SECONDS ?= 60
 

@@ -1,22 +1,33 @@
-// Cost of ReverbEngine::process per stereo frame: side by side with the
-// per-frame reference path on noise at the parameter table's defaults, and on
-// silence after a tail that has decayed far below audibility (where subnormal
-// numbers in the network can slow it down).
+// What ReverbEngine costs per stereo frame, on noise through the parameter
+// table's defaults:
+//   - the per-frame reference path and the block renderer for each
+//     instruction set the processor has, side by side in one run, across
+//     block sizes;
+//   - where the renderer's time goes, stage by stage;
+//   - silence after a tail decayed far below audibility (where subnormal
+//     numbers can slow a network down) against silence from the start.
+// Options: --csv FILE writes the figures as rows of comma-separated values;
+// --quick measures fewer rounds.
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "params/SolenneParams.h"
 #include "reverb/ReverbEngine.h"
 
 namespace {
 
 using quorelle::solenne::ReverbEngine;
+using quorelle::solenne::SimdLevel;
+using solenne_bench::Clock;
+using solenne_bench::number;
+
+constexpr double kRate = 48000.0;
 
 void setTableDefaults(ReverbEngine& engine) {
     const quorelle::ParamDescriptor* rows = quorelle::solenne::getParamDescriptors();
@@ -35,123 +46,237 @@ std::vector<float> noise(std::size_t frames, uint32_t seed) {
     return x;
 }
 
-/// Reports frames per second and the nanoseconds one stereo frame costs. The
-/// counter holds nanoseconds; the console prints an "s" after every inverted
-/// rate, so "68.1s" there reads as 68.1 ns.
-void reportPerFrame(benchmark::State& state, int32_t blockSize) {
-    const auto frames = static_cast<int64_t>(state.iterations()) * blockSize;
-    state.SetItemsProcessed(frames);
-    state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(blockSize) * 1e-9,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+/// An engine with its own audio, prepared and filled with a second of noise
+/// so that the figures are for a running reverb.
+struct Contender {
+    ReverbEngine engine;
+    bool reference = false;
+    int32_t blockSize = 0;
+    std::vector<float> inL;
+    std::vector<float> inR;
+    std::vector<float> outL;
+    std::vector<float> outR;
 
-/// The default path next to the per-frame reference on noise through the
-/// table defaults, all three engines in the same run: the reference, the
-/// renderer limited to SSE2, and the renderer for the widest instruction set
-/// this processor has. Each iteration renders the same number of frames on
-/// each, timed separately; the counters give nanoseconds per stereo frame and
-/// the reference's time divided by each renderer's. Arguments: sample rate,
-/// block size.
-void BM_FastAgainstReference(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    const auto rate = static_cast<double>(state.range(0));
-    const auto blockSize = static_cast<int32_t>(state.range(1));
-    // Small blocks are timed in batches, so reading the clock costs nothing.
-    const int32_t blocksPerTiming = std::max(1, 4096 / blockSize);
+    void start(double rate, int32_t frames, uint32_t seed) {
+        blockSize = frames;
+        inL = noise(static_cast<std::size_t>(frames), seed);
+        inR = noise(static_cast<std::size_t>(frames), seed + 1);
+        outL.assign(inL.size(), 0.0f);
+        outR.assign(inR.size(), 0.0f);
+        engine.prepare(rate, frames);
+        setTableDefaults(engine);
+        for (int64_t done = 0; done < static_cast<int64_t>(rate); done += frames) {
+            render();
+        }
+    }
 
-    ReverbEngine engines[3];
-    engines[1].setSimdLevel(quorelle::solenne::SimdLevel::kSse2);
-    const std::vector<float> inL = noise(static_cast<std::size_t>(blockSize), 1);
-    const std::vector<float> inR = noise(static_cast<std::size_t>(blockSize), 2);
-    std::vector<float> outL(inL.size());
-    std::vector<float> outR(inR.size());
-    const auto render = [&](int path) {
-        ReverbEngine& engine = engines[path];
-        if (path == 0) {
+    void render() {
+        if (reference) {
             engine.processReference(inL.data(), inR.data(), outL.data(), outR.data(), blockSize);
         } else {
             engine.process(inL.data(), inR.data(), outL.data(), outR.data(), blockSize);
         }
-        benchmark::DoNotOptimize(outL.data());
-        benchmark::DoNotOptimize(outR.data());
-        benchmark::ClobberMemory();
-    };
-    for (int path = 0; path < 3; ++path) {
-        engines[path].prepare(rate, blockSize);
-        setTableDefaults(engines[path]);
-        // Fill the network so the figures are for a running reverb.
-        for (int64_t done = 0; done < static_cast<int64_t>(rate); done += blockSize) {
-            render(path);
+        solenne_bench::keep(outL.data());
+        solenne_bench::keep(outR.data());
+    }
+};
+
+struct Settings {
+    int rounds = 25;
+    /// Frames each timed batch renders, whatever the block size.
+    int32_t framesPerBatch = 16384;
+};
+
+const char* levelName(SimdLevel level) {
+    switch (level) {
+        case SimdLevel::kAvx512:
+            return "AVX-512";
+        case SimdLevel::kAvx2:
+            return "AVX2";
+        default:
+            return "SSE2";
+    }
+}
+
+/// Every instruction set this processor offers, narrowest first.
+std::vector<SimdLevel> levelsHere() {
+    std::vector<SimdLevel> levels;
+    for (const SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+        if (level <= ReverbEngine::widestSimdLevel()) {
+            levels.push_back(level);
         }
     }
+    return levels;
+}
 
-    double nanoseconds[3] = {0.0, 0.0, 0.0};
-    for (auto _ : state) {
-        for (int path = 0; path < 3; ++path) {
-            const Clock::time_point start = Clock::now();
-            for (int32_t b = 0; b < blocksPerTiming; ++b) {
-                render(path);
+/// The reference path and every renderer this processor has at each block
+/// size, timed in turns. The CSV row has a column for each of SSE2, AVX2 and
+/// AVX-512, 0 where the processor lacks it.
+void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
+    const std::vector<SimdLevel> levels = levelsHere();
+    const int32_t blockSizes[] = {32, 64, 128, 256, 512, 1024, 4096};
+    std::printf("Cost per stereo frame at %.0f Hz, ns (x = reference / renderer)\n", kRate);
+    std::printf("%8s %10s", "block", "reference");
+    for (const SimdLevel level : levels) {
+        std::printf(" %9s %6s", levelName(level), "x");
+    }
+    std::printf("\n");
+    std::vector<double> at512(levels.size());
+    double referenceAt512 = 0.0;
+    for (const int32_t block : blockSizes) {
+        const int contenders = 1 + static_cast<int>(levels.size());
+        std::vector<Contender> paths(static_cast<std::size_t>(contenders));
+        paths[0].reference = true;
+        for (std::size_t l = 0; l < levels.size(); ++l) {
+            paths[l + 1].engine.setSimdLevel(levels[l]);
+        }
+        for (Contender& path : paths) {
+            path.start(kRate, block, 1);
+        }
+        const int batch = settings.framesPerBatch / block > 0 ? settings.framesPerBatch / block : 1;
+        const std::vector<double> ns = solenne_bench::timeInTurns(
+            contenders, settings.rounds, batch, [&](int c) { paths[static_cast<std::size_t>(c)].render(); });
+        const double reference = ns[0] / block;
+        std::printf("%8d %10.2f", block, reference);
+        std::vector<std::string> cells = {std::to_string(block), number(reference), "0", "0", "0"};
+        for (std::size_t l = 0; l < levels.size(); ++l) {
+            const double perFrame = ns[l + 1] / block;
+            std::printf(" %9.2f %6.2f", perFrame, reference / perFrame);
+            cells[2 + static_cast<std::size_t>(levels[l])] = number(perFrame);
+            if (block == 512) {
+                at512[l] = perFrame;
             }
-            nanoseconds[path] += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        }
+        if (block == 512) {
+            referenceAt512 = reference;
+        }
+        std::printf("\n");
+        csv.row("paths", cells);
+    }
+    std::printf("Reference / renderer at 512-frame blocks:");
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        std::printf(" %s %.2f%s", levelName(levels[l]), referenceAt512 / at512[l],
+                    l + 1 < levels.size() ? "," : "\n\n");
+        csv.row("speedup_512", {levelName(levels[l]), number(referenceAt512 / at512[l])});
+    }
+}
+
+/// Each renderer at 32-frame and at 512-frame blocks, timed in turns: what
+/// the fixed cost of a call adds per frame when a host asks for small blocks.
+void compareBlockSizes(const Settings& settings, solenne_bench::CsvOut& csv) {
+    std::printf("Cost per frame at 32-frame blocks / at 512, timed in turns:");
+    const std::vector<SimdLevel> levels = levelsHere();
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        Contender paths[2];
+        const int32_t blocks[2] = {32, 512};
+        for (int c = 0; c < 2; ++c) {
+            paths[c].engine.setSimdLevel(levels[l]);
+            paths[c].start(kRate, blocks[c], 1);
+        }
+        // Both batches render the same number of frames.
+        const std::vector<double> ns = solenne_bench::timeInTurns(2, settings.rounds, 1, [&](int c) {
+            for (int32_t done = 0; done < settings.framesPerBatch; done += blocks[c]) {
+                paths[c].render();
+            }
+        });
+        const double ratio = ns[0] / ns[1];
+        std::printf(" %s %.2f%s", levelName(levels[l]), ratio, l + 1 < levels.size() ? "," : "\n\n");
+        csv.row("small_block_ratio", {levelName(levels[l]), number(ratio)});
+    }
+}
+
+/// Renders for a while before anything is timed, so that the processor's
+/// clock has settled.
+void warmUp() {
+    Contender path;
+    path.start(kRate, 512, 9);
+    const Clock::time_point start = Clock::now();
+    while (Clock::now() - start < std::chrono::milliseconds(500)) {
+        path.render();
+    }
+}
+
+/// The renderer's time split by stage at 512-frame blocks: the shares of the
+/// time-stamp ticks applied to the time per frame of the same run.
+void splitStages(const Settings& settings, solenne_bench::CsvOut& csv) {
+    const int32_t block = 512;
+    const char* names[] = {"histories and pre-delay", "diffuser", "network, early taps and mixing"};
+    const char* keys[] = {"input", "diffuser", "network"};
+    std::printf("Where the block renderer's time goes at %.0f Hz, %d frames, ns per frame\n", kRate, block);
+    for (const SimdLevel level : levelsHere()) {
+        Contender path;
+        path.engine.setSimdLevel(level);
+        path.start(kRate, block, 1);
+        uint64_t ticks[3] = {0, 0, 0};
+        path.engine.setStageTicks(ticks);
+        const int batch = settings.framesPerBatch / block;
+        const double perBlock =
+            solenne_bench::timeInTurns(1, settings.rounds, batch, [&](int) { path.render(); })[0];
+        path.engine.setStageTicks(nullptr);
+        double total = 0.0;
+        for (const uint64_t t : ticks) {
+            total += static_cast<double>(t);
+        }
+        const double perFrame = perBlock / block;
+        std::printf("  %s: %.2f in all;", levelName(level), perFrame);
+        std::vector<std::string> cells = {levelName(level), number(perFrame)};
+        for (int s = 0; s < 3; ++s) {
+            const double share = total > 0.0 ? static_cast<double>(ticks[s]) / total : 0.0;
+            std::printf(" %s %.2f%s", names[s], share * perFrame, s < 2 ? "," : "\n");
+            cells.push_back(keys[s]);
+            cells.push_back(number(share * perFrame));
+        }
+        csv.row("stages", cells);
+    }
+    std::printf("\n");
+}
+
+/// The widest path on silence: after a short reverb's tail has had five
+/// seconds to decay, and from a freshly prepared engine.
+void timeSilence(const Settings& settings, solenne_bench::CsvOut& csv) {
+    const int32_t block = 512;
+    Contender paths[2];
+    for (int tail = 0; tail < 2; ++tail) {
+        Contender& path = paths[tail];
+        path.start(kRate, block, 3);
+        path.engine.setParameter(quorelle::solenne::kReverbTime, 0.3);
+        if (tail == 0) {
+            path.inL.assign(path.inL.size(), 0.0f);
+            path.inR.assign(path.inR.size(), 0.0f);
+        }
+        for (int64_t done = 0; done < static_cast<int64_t>(kRate); done += block) {
+            path.render();
+        }
+        path.inL.assign(path.inL.size(), 0.0f);
+        path.inR.assign(path.inR.size(), 0.0f);
+        for (int64_t done = 0; done < 5 * static_cast<int64_t>(kRate); done += block) {
+            path.render();
         }
     }
-    const double frames =
-        static_cast<double>(state.iterations()) * blocksPerTiming * static_cast<double>(blockSize);
-    if (frames > 0.0) {
-        const double reference = nanoseconds[0] / frames;
-        const double sse2 = nanoseconds[1] / frames;
-        const double widest = nanoseconds[2] / frames;
-        state.counters["ref_ns"] = reference;
-        state.counters["sse2_ns"] = sse2;
-        state.counters["fast_ns"] = widest;
-        state.counters["sse2_x"] = reference / sse2;
-        state.counters["fast_x"] = reference / widest;
-    }
-    state.SetLabel(ReverbEngine::widestSimdLevel() == quorelle::solenne::SimdLevel::kAvx2 ? "fast = AVX2"
-                                                                                          : "fast = SSE2");
+    const int batch = settings.framesPerBatch / block;
+    const std::vector<double> ns =
+        solenne_bench::timeInTurns(2, settings.rounds, batch, [&](int c) { paths[c].render(); });
+    std::printf(
+        "Silence at %.0f Hz, %d frames, widest path, ns per frame: after a decayed tail %.2f, "
+        "from the start %.2f\n\n",
+        kRate, block, ns[1] / block, ns[0] / block);
+    csv.row("silence", {number(ns[1] / block), number(ns[0] / block)});
 }
-
-/// Silence, either after a short noisy passage whose 0.3 s tail has had
-/// several seconds to decay (arg 1 = 1), or from a freshly reset engine
-/// (arg 1 = 0) for comparison. Arguments: sample rate, tail.
-void BM_ProcessSilence(benchmark::State& state) {
-    const auto rate = static_cast<double>(state.range(0));
-    const bool afterTail = state.range(1) != 0;
-    const int32_t blockSize = 512;
-    ReverbEngine engine;
-    engine.prepare(rate, blockSize);
-    setTableDefaults(engine);
-    engine.setParameter(quorelle::solenne::kReverbTime, 0.3);
-
-    const std::vector<float> inL = noise(static_cast<std::size_t>(blockSize), 3);
-    const std::vector<float> inR = noise(static_cast<std::size_t>(blockSize), 4);
-    const std::vector<float> silence(static_cast<std::size_t>(blockSize), 0.0f);
-    std::vector<float> outL(inL.size());
-    std::vector<float> outR(inR.size());
-    const auto oneSecond = static_cast<int64_t>(rate);
-    for (int64_t done = 0; done < oneSecond; done += blockSize) {
-        engine.process(afterTail ? inL.data() : silence.data(), afterTail ? inR.data() : silence.data(),
-                       outL.data(), outR.data(), blockSize);
-    }
-    // Five seconds of silence: more than 1000 dB of decay at 0.3 s.
-    for (int64_t done = 0; done < 5 * oneSecond; done += blockSize) {
-        engine.process(silence.data(), silence.data(), outL.data(), outR.data(), blockSize);
-    }
-
-    for (auto _ : state) {
-        engine.process(silence.data(), silence.data(), outL.data(), outR.data(), blockSize);
-        benchmark::DoNotOptimize(outL.data());
-        benchmark::DoNotOptimize(outR.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerFrame(state, blockSize);
-}
-
-BENCHMARK(BM_FastAgainstReference)
-    ->ArgNames({"rate", "block"})
-    ->ArgsProduct({{44100, 48000, 96000}, {32, 512, 4096}});
-
-BENCHMARK(BM_ProcessSilence)->ArgNames({"rate", "tail"})->ArgsProduct({{48000}, {1, 0}});
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    if (solenne_bench::hasFlag(argc, argv, "--quick")) {
+        settings.rounds = 7;
+    }
+    solenne_bench::CsvOut csv(solenne_bench::csvPath(argc, argv));
+    std::printf("engine_bench on %s, widest instruction set %s\n\n", solenne_bench::platformName(),
+                levelName(ReverbEngine::widestSimdLevel()));
+    warmUp();
+    comparePaths(settings, csv);
+    compareBlockSizes(settings, csv);
+    splitStages(settings, csv);
+    timeSilence(settings, csv);
+    return 0;
+}

@@ -46,8 +46,14 @@ public:
             isPrepared = false;
             return Steinberg::kOutOfMemory;
         }
-        // Announced sizes beyond this are grown to on demand, not reserved up front.
-        reserveScratch(std::min(maxBlockSize, kMaxReservedBlock));
+        // Only 64-bit processing goes through the float copies: a host that
+        // announces 32-bit samples gets none. Announced sizes beyond the cap
+        // are grown to on demand, not reserved up front.
+        if (setup.symbolicSampleSize == Steinberg::Vst::kSample64) {
+            reserveScratch(std::min(maxBlockSize, kMaxReservedBlock));
+        } else {
+            for (auto& buffer : scratch_) std::vector<float>().swap(buffer);
+        }
         isPrepared = true;
         return verdict;
     }

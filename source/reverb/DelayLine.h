@@ -1,6 +1,7 @@
 #pragma once
-// A circular buffer of float samples whose length is a power of two, so every
-// position wraps with one AND.
+// A circular buffer of float samples, exactly as long as its longest delay
+// needs: positions wrap with a comparison, not a mask, so no memory is spent
+// on rounding the length up.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,8 +11,8 @@
 namespace quorelle {
 namespace solenne {
 
-/// Delay memory for one signal. Empty until setMaxDelay; afterwards holds a
-/// power-of-two number of samples (at least 8). Only setMaxDelay allocates.
+/// Delay memory for one signal. Empty until setMaxDelay; afterwards holds
+/// maxDelay + 2 samples (at least 8). Only setMaxDelay allocates.
 /// Not copyable: an accidental copy would duplicate (and allocate) the memory.
 class DelayLine {
 public:
@@ -22,28 +23,27 @@ public:
     DelayLine& operator=(DelayLine&&) noexcept = default;
     ~DelayLine() = default;
 
-    /// Sizes the buffer to the smallest power of two not below
-    /// max(8, maxDelay + 2), discarding (and releasing) the previous contents;
-    /// the new buffer is silent and the write position is 0. Allocates.
+    /// Sizes the buffer to max(8, maxDelay + 2) samples, discarding (and
+    /// releasing) the previous contents; the new buffer is silent and the
+    /// write position is 0. Allocates.
     void setMaxDelay(uint64_t maxDelay) {
-        const uint64_t needed = std::max<uint64_t>(8, maxDelay + 2);
-        uint64_t length = 1;
-        while (length < needed) {
-            length *= 2;
-        }
+        const uint64_t length = std::max<uint64_t>(8, maxDelay + 2);
         std::vector<float>(static_cast<std::size_t>(length), 0.0f).swap(buffer);
-        mask = length - 1;
+        bufferLength = length;
         writePos = 0;
     }
 
-    /// The sample written `delay` writes ago: read(1) is the most recent one.
-    /// Unsigned wrap-around folds any delay into the buffer.
-    float read(uint64_t delay) const { return buffer[(writePos - delay) & mask]; }
+    /// The sample written `delay` writes ago, for 1 <= delay <= size():
+    /// read(1) is the most recent one.
+    float read(uint64_t delay) const {
+        return buffer[writePos >= delay ? writePos - delay : writePos + bufferLength - delay];
+    }
 
     /// Appends one sample, overwriting the oldest.
     void write(float x) {
         buffer[writePos] = x;
-        writePos = (writePos + 1) & mask;
+        const uint64_t next = writePos + 1;
+        writePos = next == bufferLength ? 0 : next;
     }
 
     /// Silences the buffer; size and write position stay.
@@ -58,15 +58,16 @@ public:
 
     /// The raw buffer, for code that writes runs of samples itself: it stores
     /// them in order from writePosition() on (wrapping at size()) and then
-    /// calls advanceWritePosition, which leaves the line as that many write()
-    /// calls would.
+    /// calls moveWritePosition with the index after the last one it stored,
+    /// which leaves the line as that many write() calls would.
     float* writableData() { return buffer.data(); }
-    void advanceWritePosition(uint64_t count) { writePos = (writePos + count) & mask; }
+    /// Sets the write position; `position` must be below size().
+    void moveWritePosition(uint64_t position) { writePos = position; }
 
 private:
     std::vector<float> buffer;
+    uint64_t bufferLength = 0;  ///< buffer.size(), kept at hand for the wrap
     uint64_t writePos = 0;
-    uint64_t mask = 0;
 };
 
 }  // namespace solenne

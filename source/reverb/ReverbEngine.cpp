@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -114,6 +115,10 @@ void smoothTowards(float& value, float target, bool startAtTarget) {
     value = startAtTarget ? target : value + (target - value) * kSmoothingStep;
 }
 
+/// True when a and b have the same bits: a value that computes to the same
+/// result, NaNs and signed zeros included.
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 /// The linear gain of a level in decibels.
 double gainOfDecibels(double dB) { return std::pow(10.0, dB / kDecibelsPerDecade); }
 
@@ -154,8 +159,11 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     const double ratio = sampleRate / kReferenceRate;
     maxPreDelay = truncate(sampleRate) + kHistorySlack;
 
-    preDelayL.setMaxDelay(static_cast<uint64_t>(maxPreDelay));
-    preDelayR.setMaxDelay(static_cast<uint64_t>(maxPreDelay));
+    // The histories hold the longest pre-delay or tap and one run of the block
+    // renderer, which writes a run before it reads it back.
+    const auto history = static_cast<uint64_t>(maxPreDelay) + kernels::kMaxRunFrames;
+    preDelayL.setMaxDelay(history);
+    preDelayR.setMaxDelay(history);
     for (int32_t k = 0; k < kNumLines; ++k) {
         const auto i = static_cast<std::size_t>(k);
         lines[i].setMaxDelay(static_cast<uint64_t>(kRoomLengths9[i] * ratio + kDelayMemorySlack));
@@ -171,8 +179,20 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     // Gains and taps depend on the rate: recompute them at the next block.
     roomUsed = -1.0;
     spreadUsed = -1;
+    blockValuesValid = false;
     smoothingStarted = false;
     reset();
+}
+
+std::size_t ReverbEngine::heapBytes() const {
+    std::size_t samples = preDelayL.size() + preDelayR.size() + renderScratch.size();
+    for (const DelayLine& line : lines) {
+        samples += line.size();
+    }
+    for (const DelayLine& stage : diffusers) {
+        samples += stage.size();
+    }
+    return samples * sizeof(float);
 }
 
 void ReverbEngine::reset() {
@@ -240,40 +260,68 @@ void ReverbEngine::beginBlock() {
     const double ratio = sampleRate / kReferenceRate;
     const int32_t room = clampIndex(params.roomSize, kMaxRoom);
     const int32_t spread = clampIndex(params.erSpread, kMaxSpread);
+    // The block values depend only on the stored values and the sample rate:
+    // each is recomputed when what it depends on changed (in its bits) since
+    // the block that last computed it, and otherwise stays as it was.
+    const bool fresh = !blockValuesValid;
+    blockValuesValid = true;
+    // Whether a delay the block renderer's run length depends on may change.
+    bool delaysChanged = fresh;
     if (static_cast<double>(room) != roomUsed || spread != spreadUsed) {
         updateRoom(room, spread);
+        delaysChanged = true;
     }
 
-    // Delays follow the room and rate at once, without smoothing.
-    const LineLengths nominal = roomNominalLengths(room);
-    for (std::size_t k = 0; k < block.lineDelay.size(); ++k) {
-        block.lineDelay[k] = std::max(1, truncate(nominal[k] * ratio));
-    }
-    for (std::size_t j = 0; j < block.diffuserDelay.size(); ++j) {
-        block.diffuserDelay[j] = std::max(1, truncate(ratio * kDiffuserLengths[j]));
+    if (fresh || room != blockInputs.roomSize) {
+        delaysChanged = true;
+        // Delays follow the room and rate at once, without smoothing.
+        const LineLengths nominal = roomNominalLengths(room);
+        for (std::size_t k = 0; k < block.lineDelay.size(); ++k) {
+            block.lineDelay[k] = std::max(1, truncate(nominal[k] * ratio));
+        }
+        for (std::size_t j = 0; j < block.diffuserDelay.size(); ++j) {
+            block.diffuserDelay[j] = std::max(1, truncate(ratio * kDiffuserLengths[j]));
+        }
+        blockInputs.roomSize = room;
     }
 
-    double cutoff = params.brightnessHz;
-    if (cutoff < kMinCutoffHz) {
-        cutoff = kMinCutoffHz;
+    if (fresh || !sameBits(params.brightnessHz, blockInputs.brightnessHz)) {
+        double cutoff = params.brightnessHz;
+        if (cutoff < kMinCutoffHz) {
+            cutoff = kMinCutoffHz;
+        }
+        if (cutoff > kMaxCutoffPerRate * sampleRate) {
+            cutoff = kMaxCutoffPerRate * sampleRate;
+        }
+        block.dampingTarget = static_cast<float>(std::exp(cutoff * kMinusTwoPi / sampleRate));
+        blockInputs.brightnessHz = params.brightnessHz;
     }
-    if (cutoff > kMaxCutoffPerRate * sampleRate) {
-        cutoff = kMaxCutoffPerRate * sampleRate;
-    }
-    block.dampingTarget = static_cast<float>(std::exp(cutoff * kMinusTwoPi / sampleRate));
 
-    block.gainTargetL = static_cast<float>(gainOfDecibels(params.outputLevelLdB));
-    block.gainTargetR = static_cast<float>(gainOfDecibels(params.outputLevelRdB));
+    if (fresh || !sameBits(params.outputLevelLdB, blockInputs.outputLevelLdB)) {
+        block.gainTargetL = static_cast<float>(gainOfDecibels(params.outputLevelLdB));
+        blockInputs.outputLevelLdB = params.outputLevelLdB;
+    }
+    if (fresh || !sameBits(params.outputLevelRdB, blockInputs.outputLevelRdB)) {
+        block.gainTargetR = static_cast<float>(gainOfDecibels(params.outputLevelRdB));
+        blockInputs.outputLevelRdB = params.outputLevelRdB;
+    }
 
-    const double preDelayMs = limitedPreDelayMs(params.preDelayMs);
-    int32_t preDelay = nearest(preDelayMs * kSecondsPerMs * sampleRate);
-    if (preDelay > maxPreDelay - 1) {
-        preDelay = maxPreDelay - 1;
+    if (fresh || !sameBits(params.preDelayMs, blockInputs.preDelayMs)) {
+        const double preDelayMs = limitedPreDelayMs(params.preDelayMs);
+        int32_t preDelay = nearest(preDelayMs * kSecondsPerMs * sampleRate);
+        if (preDelay > maxPreDelay - 1) {
+            preDelay = maxPreDelay - 1;
+        }
+        if (preDelay < 1) {
+            preDelay = 1;
+        }
+        block.preDelaySamples = preDelay;
+        blockInputs.preDelayMs = params.preDelayMs;
+        delaysChanged = true;
     }
-    if (preDelay < 1) {
-        preDelay = 1;
+    if (delaysChanged) {
+        runFrames = blockRunFrames();
     }
-    block.preDelaySamples = preDelay;
 
     const bool startAtTarget = !smoothingStarted;
     smoothingStarted = true;

@@ -52,7 +52,7 @@ struct BlockValues {
 
 /// Vector instruction sets the block renderer of ReverbEngine::process can
 /// use, narrowest first. Every one gives the same bits.
-enum class SimdLevel : int32_t { kSse2 = 0, kAvx2 = 1 };
+enum class SimdLevel : int32_t { kSse2 = 0, kAvx2 = 1, kAvx512 = 2 };
 
 /// The sixteen nominal line lengths (samples at 44.1 kHz) of a room index,
 /// interpolated between the room 0, 4 and 9 tables; the index is clamped to 0..9.
@@ -98,6 +98,15 @@ public:
     void setSimdLevel(SimdLevel level);
     SimdLevel getSimdLevel() const { return simdLevel; }
 
+    /// For benchmarks: null, or three counters (input side, diffuser, network
+    /// with early reflections and output) to which process adds the processor's time-stamp ticks each
+    /// stage of the block renderer takes. The default is null.
+    void setStageTicks(uint64_t* ticks) { stageTicks = ticks; }
+
+    /// Bytes of memory this engine holds beyond its own object: delay memory
+    /// and the block renderer's working memory.
+    std::size_t heapBytes() const;
+
     // Read-only inspection, for diagnostics and tests. Nothing here has any
     // effect on processing.
 
@@ -129,7 +138,8 @@ private:
     };
 
     /// Turns the stored parameters into this block's values and advances the
-    /// smoothed controls one step. Runs on every process call.
+    /// smoothed controls one step. Runs on every process call; recomputes a
+    /// value only when what it depends on changed.
     void beginBlock();
     /// Recomputes the decay gains and tap delays for a clamped room and spread.
     void updateRoom(int32_t room, int32_t spread);
@@ -162,9 +172,16 @@ private:
     std::array<int32_t, kNumErTaps> erTap{};
     int32_t maxPreDelay = 0;
     BlockValues block;
+    /// The stored values (the room clamped) the block values were computed
+    /// from; valid from the first block after prepare.
+    ReverbParams blockInputs;
+    bool blockValuesValid = false;
+    /// blockRunFrames() for the block values, computed with them.
+    int32_t runFrames = 0;
     SimdLevel simdLevel = widestSimdLevel();
     /// Working memory of the block renderer (allocated in prepare).
     std::vector<float> renderScratch;
+    uint64_t* stageTicks = nullptr;
 };
 
 }  // namespace solenne

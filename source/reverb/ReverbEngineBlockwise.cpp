@@ -24,7 +24,7 @@ static_assert(kernels::kTaps == kNumErTaps, "renderer and engine disagree on the
 constexpr int32_t kMinRunFrames = 16;
 
 kernels::Ring ringOf(DelayLine& line) {
-    return {line.writableData(), static_cast<uint64_t>(line.size()) - 1, line.writePosition()};
+    return {line.writableData(), static_cast<uint64_t>(line.size()), line.writePosition()};
 }
 
 }  // namespace
@@ -33,6 +33,9 @@ SimdLevel ReverbEngine::widestSimdLevel() {
 #if defined(__x86_64__)
     // Also checks that the operating system saves the wide registers.
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) {
+        return SimdLevel::kAvx512;
+    }
     if (__builtin_cpu_supports("avx2")) {
         return SimdLevel::kAvx2;
     }
@@ -66,7 +69,6 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     if (numSamples <= 0) {
         return;
     }
-    const int32_t runFrames = blockRunFrames();
     if (runFrames < kMinRunFrames || renderScratch.empty()) {
         renderFrames(inL, inR, outL, outR, numSamples);
         return;
@@ -105,24 +107,26 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     job.gainL = smoothGainL;
     job.gainR = smoothGainR;
     job.lowpassState = lowpassState.data();
+    job.stageTicks = stageTicks;
     const auto address = reinterpret_cast<std::uintptr_t>(renderScratch.data());
     const auto alignment = static_cast<std::uintptr_t>(kernels::kScratchAlignment);
     job.scratch = renderScratch.data() + ((alignment - address % alignment) % alignment) / sizeof(float);
 
-    if (simdLevel == SimdLevel::kAvx2) {
+    if (simdLevel == SimdLevel::kAvx512) {
+        kernels::renderBlockAvx512(job);
+    } else if (simdLevel == SimdLevel::kAvx2) {
         kernels::renderBlockAvx2(job);
     } else {
         kernels::renderBlockSse2(job);
     }
 
-    const auto written = static_cast<uint64_t>(numSamples);
-    preDelayL.advanceWritePosition(written);
-    preDelayR.advanceWritePosition(written);
-    for (DelayLine& stage : diffusers) {
-        stage.advanceWritePosition(written);
+    preDelayL.moveWritePosition(job.historyL.writePos);
+    preDelayR.moveWritePosition(job.historyR.writePos);
+    for (int32_t j = 0; j < kNumDiffusers; ++j) {
+        diffusers[static_cast<std::size_t>(j)].moveWritePosition(job.diffusers[j].writePos);
     }
-    for (DelayLine& line : lines) {
-        line.advanceWritePosition(written);
+    for (int32_t k = 0; k < kNumLines; ++k) {
+        lines[static_cast<std::size_t>(k)].moveWritePosition(job.lines[k].writePos);
     }
 }
 

@@ -1,7 +1,7 @@
 // The body of a block renderer, written once for any vector width.
 //
 // Included by ReverbKernels_<isa>.cpp inside an anonymous namespace, after
-// ReverbBlocks.h and after SOLENNE_KERNEL_WIDTH (4 or 8 floats) is defined;
+// ReverbBlocks.h and after SOLENNE_KERNEL_WIDTH (4, 8 or 16 floats) is defined;
 // that file is compiled for its instruction set and defines the exported
 // entry point.
 //
@@ -108,6 +108,51 @@ SOLENNE_INLINE void transpose(VecF r[4]) {
 }
 
 SOLENNE_INLINE VecF broadcastFirst(VecF v) { return __builtin_shufflevector(v, v, 0, 0, 0, 0); }
+#elif SOLENNE_KERNEL_WIDTH == 16
+/// Lane j of the first half of a transpose step: a's lane j where bit `span`
+/// of j is clear, else b's lane j - span.
+template <int span, int j>
+constexpr int lowLane() {
+    return (j & span) == 0 ? j : kWidth + j - span;
+}
+/// Lane j of the second half: a's lane j + span where bit `span` is clear,
+/// else b's lane j.
+template <int span, int j>
+constexpr int highLane() {
+    return (j & span) == 0 ? j + span : kWidth + j;
+}
+
+/// One step of the transpose: every pair of rows `span` apart exchanges the
+/// blocks of `span` lanes that sit on the other's side of the diagonal.
+template <int span>
+SOLENNE_INLINE void transposeStep(VecF r[16]) {
+#define SOLENNE_LANES(f)                                                                              \
+    f<span, 0>(), f<span, 1>(), f<span, 2>(), f<span, 3>(), f<span, 4>(), f<span, 5>(), f<span, 6>(), \
+        f<span, 7>(), f<span, 8>(), f<span, 9>(), f<span, 10>(), f<span, 11>(), f<span, 12>(),        \
+        f<span, 13>(), f<span, 14>(), f<span, 15>()
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {
+        if ((i & span) == 0) {
+            const VecF a = r[i];
+            const VecF b = r[i + span];
+            r[i] = __builtin_shufflevector(a, b, SOLENNE_LANES(lowLane));
+            r[i + span] = __builtin_shufflevector(a, b, SOLENNE_LANES(highLane));
+        }
+    }
+#undef SOLENNE_LANES
+}
+
+/// In place: row t becomes column t.
+SOLENNE_INLINE void transpose(VecF r[16]) {
+    transposeStep<1>(r);
+    transposeStep<2>(r);
+    transposeStep<4>(r);
+    transposeStep<8>(r);
+}
+
+SOLENNE_INLINE VecF broadcastFirst(VecF v) {
+    return __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
 #else
 #error "unsupported SOLENNE_KERNEL_WIDTH"
 #endif
@@ -121,12 +166,16 @@ SOLENNE_INLINE VecF splat(float x) {
 
 // --- Rings -------------------------------------------------------------------
 
-/// `count` consecutive samples of a ring from position `start` (wrapped): a
-/// pointer into the ring when they do not cross its end, else a copy in
-/// `spare`.
-SOLENNE_INLINE const float* readView(const Ring& ring, uint64_t start, int32_t count, float* spare) {
-    const uint64_t begin = start & ring.mask;
-    const uint64_t room = ring.mask + 1 - begin;
+/// The position `back` samples before position `from` (both within the ring,
+/// back at most its length).
+SOLENNE_INLINE uint64_t positionBehind(const Ring& ring, uint64_t from, uint64_t back) {
+    return from >= back ? from - back : from + ring.length - back;
+}
+
+/// `count` consecutive samples of a ring from position `begin`: a pointer
+/// into the ring when they do not cross its end, else a copy in `spare`.
+SOLENNE_INLINE const float* readView(const Ring& ring, uint64_t begin, int32_t count, float* spare) {
+    const uint64_t room = ring.length - begin;
     const auto n = static_cast<uint64_t>(count);
     if (n <= room) {
         return ring.data + begin;
@@ -139,8 +188,14 @@ SOLENNE_INLINE const float* readView(const Ring& ring, uint64_t start, int32_t c
 /// Where the ring's next `count` samples are to be produced: in the ring when
 /// they fit before its end, else in `spare`. commitWrite completes it.
 SOLENNE_INLINE float* writeView(const Ring& ring, int32_t count, float* spare) {
-    const uint64_t room = ring.mask + 1 - ring.writePos;
+    const uint64_t room = ring.length - ring.writePos;
     return static_cast<uint64_t>(count) <= room ? ring.data + ring.writePos : spare;
+}
+
+/// The write position `count` samples (at most the ring's length) on.
+SOLENNE_INLINE void advance(Ring& ring, uint64_t count) {
+    const uint64_t next = ring.writePos + count;
+    ring.writePos = next >= ring.length ? next - ring.length : next;
 }
 
 /// Moves `count` samples produced at `view` (from writeView) into place and
@@ -148,11 +203,11 @@ SOLENNE_INLINE float* writeView(const Ring& ring, int32_t count, float* spare) {
 SOLENNE_INLINE void commitWrite(Ring& ring, const float* view, int32_t count) {
     const auto n = static_cast<uint64_t>(count);
     if (view != ring.data + ring.writePos) {
-        const uint64_t room = ring.mask + 1 - ring.writePos;
+        const uint64_t room = ring.length - ring.writePos;
         copyFloats(ring.data + ring.writePos, view, room);
         copyFloats(ring.data, view + room, n - room);
     }
-    ring.writePos = (ring.writePos + n) & ring.mask;
+    advance(ring, n);
 }
 
 SOLENNE_INLINE void storeFinite(float* to, const float* from, uint64_t count) {
@@ -168,11 +223,24 @@ SOLENNE_INLINE void storeFinite(float* to, const float* from, uint64_t count) {
 /// Appends `count` input samples to a history, non-finite ones as 0.
 SOLENNE_INLINE void appendFinite(Ring& ring, const float* in, int32_t count) {
     const auto n = static_cast<uint64_t>(count);
-    const uint64_t room = ring.mask + 1 - ring.writePos;
+    const uint64_t room = ring.length - ring.writePos;
     const uint64_t first = n <= room ? n : room;
     storeFinite(ring.data + ring.writePos, in, first);
     storeFinite(ring.data, in + first, n - first);
-    ring.writePos = (ring.writePos + n) & ring.mask;
+    advance(ring, n);
+}
+
+/// Asks for the cache lines of `count` samples from `from` ahead of use (to
+/// write them when `forWriting`).
+SOLENNE_INLINE void prefetchRun(const float* from, int32_t count, bool forWriting) {
+    constexpr int32_t kFloatsPerLine = 16;
+    for (int32_t i = 0; i < count; i += kFloatsPerLine) {
+        if (forWriting) {
+            __builtin_prefetch(from + i, 1);
+        } else {
+            __builtin_prefetch(from + i, 0);
+        }
+    }
 }
 
 // --- Working memory ----------------------------------------------------------
@@ -180,16 +248,15 @@ SOLENNE_INLINE void appendFinite(Ring& ring, const float* in, int32_t count) {
 /// The scratch memory of BlockJob carved into its arrays, each of
 /// kMaxRunFrames floats (or that many per line or tap).
 struct Work {
-    float* diffused;  ///< the diffuser's signal: its input, then each stage's output
-    float* earlyL;
-    float* earlyR;
+    float* diffused;     ///< the diffuser's signal: its input, then each stage's output
     float* preDelayedL;  ///< spares for readView
     float* preDelayedR;
     float* taps;  ///< 2 * kTaps spares
     float* stageIn;
     float* stageOut;
-    float* lineIn;   ///< kLines spares
-    float* lineOut;  ///< kLines spares
+    float* lineIn;    ///< kLines spares
+    float* lineOut;   ///< kLines spares
+    float* filtered;  ///< the lines' low-pass filter outputs, frame by frame
 
     explicit Work(float* base) {
         float* p = base;
@@ -199,8 +266,6 @@ struct Work {
             return start;
         };
         diffused = take(1);
-        earlyL = take(1);
-        earlyR = take(1);
         preDelayedL = take(1);
         preDelayedR = take(1);
         taps = take(2 * kTaps);
@@ -208,6 +273,7 @@ struct Work {
         stageOut = take(1);
         lineIn = take(kLines);
         lineOut = take(kLines);
+        filtered = take(kLines);
     }
 };
 
@@ -230,9 +296,16 @@ struct Coefficients {
 
 // --- Input side: histories, pre-delay, early reflections ----------------------
 
-/// Appends the run to both histories, then forms the diffuser input and the
-/// early reflections of every frame of the run.
-void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, const Coefficients& c) {
+/// Where each early-reflection tap of a run reads each history.
+struct TapViews {
+    const float* left[kTaps];
+    const float* right[kTaps];
+};
+
+/// Appends the run to both histories and forms the diffuser input of every
+/// frame of the run; sets `taps` to where the run's taps read.
+void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, TapViews& taps,
+              const Coefficients& c) {
     const uint64_t startL = job.historyL.writePos;
     const uint64_t startR = job.historyR.writePos;
     appendFinite(job.historyL, job.inL + offset, count);
@@ -240,8 +313,10 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, co
 
     // Frame i reads the pre-delay before its own write: frame i - preDelay.
     const auto preDelay = static_cast<uint64_t>(job.preDelay);
-    const float* pL = readView(job.historyL, startL - preDelay, count, work.preDelayedL);
-    const float* pR = readView(job.historyR, startR - preDelay, count, work.preDelayedR);
+    const float* pL =
+        readView(job.historyL, positionBehind(job.historyL, startL, preDelay), count, work.preDelayedL);
+    const float* pR =
+        readView(job.historyR, positionBehind(job.historyR, startR, preDelay), count, work.preDelayedR);
     float* u = work.diffused;
     int32_t i = 0;
     for (; i + kWidth <= count; i += kWidth) {
@@ -252,33 +327,16 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, co
     }
 
     // Taps read after the frame's write: tap t of frame i is frame i + 1 - t.
-    const float* tapL[kTaps];
-    const float* tapR[kTaps];
     for (int32_t k = 0; k < kTaps; ++k) {
         const uint64_t back = static_cast<uint64_t>(job.erTap[k]) - 1;
-        tapL[k] = readView(job.historyL, startL - back, count, work.taps + k * kMaxRunFrames);
-        tapR[k] = readView(job.historyR, startR - back, count, work.taps + (kTaps + k) * kMaxRunFrames);
+        taps.left[k] = readView(job.historyL, positionBehind(job.historyL, startL, back), count,
+                                work.taps + k * kMaxRunFrames);
+        taps.right[k] = readView(job.historyR, positionBehind(job.historyR, startR, back), count,
+                                 work.taps + (kTaps + k) * kMaxRunFrames);
     }
-    i = 0;
-    for (; i + kWidth <= count; i += kWidth) {
-        VecF sumL = c.zero;
-        VecF sumR = c.zero;
-        for (int32_t k = 0; k < kTaps; ++k) {
-            sumL = sumL + load(tapL[k] + i);
-            sumR = sumR + load(tapR[k] + i);
-        }
-        store(work.earlyL + i, sumL * c.earlyTapGain);
-        store(work.earlyR + i, sumR * c.earlyTapGain);
-    }
-    for (; i < count; ++i) {
-        float sumL = 0.0f;
-        float sumR = 0.0f;
-        for (int32_t k = 0; k < kTaps; ++k) {
-            sumL = sumL + tapL[k][i];
-            sumR = sumR + tapR[k][i];
-        }
-        work.earlyL[i] = sumL * blocks::kEarlyTapGain;
-        work.earlyR[i] = sumR * blocks::kEarlyTapGain;
+    for (int32_t k = 0; k < kTaps; ++k) {
+        prefetchRun(taps.left[k], count, false);
+        prefetchRun(taps.right[k], count, false);
     }
 }
 
@@ -296,8 +354,8 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
         const VecF g = splat(gain);
         for (int32_t start = 0; start < count;) {
             const int32_t piece = delay < count - start ? delay : count - start;
-            const float* in =
-                readView(ring, ring.writePos - static_cast<uint64_t>(delay), piece, work.stageIn);
+            const float* in = readView(
+                ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(delay)), piece, work.stageIn);
             float* out = writeView(ring, piece, work.stageOut);
             float* x = u + start;
             int32_t i = 0;
@@ -317,53 +375,72 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
     }
 }
 
-// --- Network and output ------------------------------------------------------
+// --- Network -----------------------------------------------------------------
 
-/// Where one group of kWidth frames comes from and goes to. `at` indexes
-/// every array.
-struct GroupIo {
-    const float* const* lineIn;  ///< kLines arrays
-    float* const* lineOut;       ///< kLines arrays
-    const float* diffused;
-    const float* inL;
-    const float* inR;
-    const float* earlyL;
-    const float* earlyR;
-    float* outL;
-    float* outR;
+/// One group of kWidth frames through the lines' low-pass filters: reads
+/// each line's delayed samples at lineIn[k] + inAt and stores the filtered
+/// ones of frame at + t, line k at filtered + (at + t) * kLines + k. Only the first `frames` frames
+/// advance the filter states. The filters' recursion is the network's
+/// critical path, so this pass does nothing else: the line groups step
+/// through the frames side by side and their chains overlap.
+SOLENNE_INLINE void filterGroup(const float* const* lineIn, int32_t inAt, int32_t at, int32_t frames,
+                                float* filtered, VecF state[kLineGroups], const Coefficients& c) {
+    VecF rows[kLineGroups][kWidth];
+#pragma GCC unroll 16
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+#pragma GCC unroll 16
+        for (int32_t t = 0; t < kWidth; ++t) {
+            rows[q][t] = load(lineIn[q * kWidth + t] + inAt);
+        }
+        transpose(rows[q]);
+    }
+#pragma GCC unroll 16
+    for (int32_t t = 0; t < kWidth; ++t) {
+#pragma GCC unroll 16
+        for (int32_t q = 0; q < kLineGroups; ++q) {
+            const VecF next = blocks::lowpass(state[q], rows[q][t], c.damping);
+            rows[q][t] = next;
+            if (t < frames) {
+                state[q] = next;
+            }
+        }
+    }
+    // Stored frame by frame as filtered: the transpose back waits for the
+    // whole recursion, so mixGroup does it, off the critical path.
+#pragma GCC unroll 16
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+#pragma GCC unroll 16
+        for (int32_t t = 0; t < kWidth; ++t) {
+            store(filtered + (at + t) * kLines + q * kWidth, rows[q][t]);
+        }
+    }
+}
+
+/// The late sound of both sides for one group of frames.
+struct Late {
+    VecF left;
+    VecF right;
 };
 
-/// One group of kWidth frames through the network and the output stage. Only
-/// the first `frames` frames advance the filter states.
-SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, VecF state[kLineGroups],
-                                 const Coefficients& c) {
+/// One group of kWidth filtered frames through the rest of the network: the
+/// late sound of each side, then decay, injection of the diffused input and
+/// the mixing matrix into the values written back to the lines.
+SOLENNE_INLINE Late mixGroup(const Work& work, int32_t at, float* const* lineOut, int32_t outAt,
+                             const Coefficients& c) {
     VecF y[kLines];
 #pragma GCC unroll 16
     for (int32_t q = 0; q < kLineGroups; ++q) {
         VecF rows[kWidth];
 #pragma GCC unroll 16
         for (int32_t t = 0; t < kWidth; ++t) {
-            rows[t] = load(io.lineIn[q * kWidth + t] + at);
+            rows[t] = load(work.filtered + (at + t) * kLines + q * kWidth);
         }
-        transpose(rows);
-        VecF s = state[q];
-#pragma GCC unroll 16
-        for (int32_t t = 0; t < kWidth; ++t) {
-            const VecF d = rows[t];
-            const VecF next = blocks::lowpass(s, d, c.damping);
-            rows[t] = next;
-            if (t < frames) {
-                s = next;
-            }
-        }
-        state[q] = s;
         transpose(rows);
 #pragma GCC unroll 16
         for (int32_t t = 0; t < kWidth; ++t) {
             y[q * kWidth + t] = rows[t];
         }
     }
-
     VecF sumL = c.zero;
 #pragma GCC unroll 16
     for (int32_t k = 0; k < kLines / 2; ++k) {
@@ -374,83 +451,187 @@ SOLENNE_INLINE void networkGroup(const GroupIo& io, int32_t at, int32_t frames, 
     for (int32_t k = kLines / 2; k < kLines; ++k) {
         sumR = sumR + y[k];
     }
-    // Both inputs are read before either output is written (aliasing).
-    const VecF xL = load(io.inL + at);
-    const VecF xR = load(io.inR + at);
-    const VecF wetL = (c.lateSideGain * sumL) * c.lateWeight + load(io.earlyL + at) * c.earlyWeight;
-    const VecF wetR = (c.lateSideGain * sumR) * c.lateWeight + load(io.earlyR + at) * c.earlyWeight;
-    store(io.outL + at, (wetL * c.wetWeight + c.dryWeight * xL) * c.gainL);
-    store(io.outR + at, (wetR * c.wetWeight + c.dryWeight * xR) * c.gainR);
 
     VecF x[kLines];
 #pragma GCC unroll 16
     for (int32_t k = 0; k < kLines; ++k) {
         x[k] = y[k] * c.decay[k];
     }
-    x[0] = x[0] + load(io.diffused + at);
+    x[0] = x[0] + load(work.diffused + at);
     blocks::hadamard(x);
 #pragma GCC unroll 16
     for (int32_t k = 0; k < kLines; ++k) {
-        store(io.lineOut[k] + at, c.mixingGain * x[k]);
+        store(lineOut[k] + outAt, c.mixingGain * x[k]);
+    }
+    return {c.lateSideGain * sumL, c.lateSideGain * sumR};
+}
+
+/// One group of kWidth frames of early reflections and output: the taps
+/// summed in tap order, then late and early sound mixed with the dry input.
+/// Both inputs of a frame are read before either output is written (the
+/// arrays may alias).
+SOLENNE_INLINE void outputGroup(const BlockJob& job, const TapViews& taps, int32_t offset, int32_t at,
+                                const Late& late, const Coefficients& c) {
+    VecF earlyL = c.zero;
+    VecF earlyR = c.zero;
+#pragma GCC unroll 16
+    for (int32_t k = 0; k < kTaps; ++k) {
+        earlyL = earlyL + load(taps.left[k] + at);
+        earlyR = earlyR + load(taps.right[k] + at);
+    }
+    earlyL = earlyL * c.earlyTapGain;
+    earlyR = earlyR * c.earlyTapGain;
+    const VecF xL = load(job.inL + offset + at);
+    const VecF xR = load(job.inR + offset + at);
+    const VecF wetL = late.left * c.lateWeight + earlyL * c.earlyWeight;
+    const VecF wetR = late.right * c.lateWeight + earlyR * c.earlyWeight;
+    store(job.outL + offset + at, (wetL * c.wetWeight + c.dryWeight * xL) * c.gainL);
+    store(job.outR + offset + at, (wetR * c.wetWeight + c.dryWeight * xR) * c.gainR);
+}
+
+/// The last frames of a run that fill no whole vector, one at a time, after
+/// mixGroup has left their late sound in `lateL` and `lateR` (indexed from
+/// the group's first frame).
+void outputFrames(const BlockJob& job, const TapViews& taps, int32_t offset, int32_t at, int32_t count,
+                  const float* lateL, const float* lateR) {
+    for (int32_t i = 0; i < count; ++i) {
+        float earlyL = 0.0f;
+        float earlyR = 0.0f;
+        for (int32_t k = 0; k < kTaps; ++k) {
+            earlyL = earlyL + taps.left[k][at + i];
+            earlyR = earlyR + taps.right[k][at + i];
+        }
+        earlyL = earlyL * blocks::kEarlyTapGain;
+        earlyR = earlyR * blocks::kEarlyTapGain;
+        const int32_t n = offset + at + i;
+        const float xL = job.inL[n];
+        const float xR = job.inR[n];
+        const float wetL = lateL[i] * job.lateWeight + earlyL * job.earlyWeight;
+        const float wetR = lateR[i] * job.lateWeight + earlyR * job.earlyWeight;
+        job.outL[n] = (wetL * job.wetWeight + job.dryWeight * xL) * job.gainL;
+        job.outR[n] = (wetR * job.wetWeight + job.dryWeight * xR) * job.gainR;
     }
 }
 
-/// The run through the network, writing the block's output frames.
-void networkRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, VecF state[kLineGroups],
-                const Coefficients& c) {
-    const float* lineIn[kLines];
-    float* lineOut[kLines];
+/// Where the network's lines are read and written during a run.
+struct LineViews {
+    const float* in[kLines];
+    float* out[kLines];
+};
+
+LineViews lineViews(const BlockJob& job, const Work& work, int32_t count) {
+    LineViews views;
     for (int32_t k = 0; k < kLines; ++k) {
         const Ring& ring = job.lines[k];
-        lineIn[k] = readView(ring, ring.writePos - static_cast<uint64_t>(job.lineDelay[k]), count,
-                             work.lineIn + k * kMaxRunFrames);
-        lineOut[k] = writeView(ring, count, work.lineOut + k * kMaxRunFrames);
+        views.in[k] =
+            readView(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.lineDelay[k])),
+                     count, work.lineIn + k * kMaxRunFrames);
+        views.out[k] = writeView(ring, count, work.lineOut + k * kMaxRunFrames);
     }
-    const GroupIo io = {lineIn,      lineOut,     work.diffused,     job.inL + offset, job.inR + offset,
-                        work.earlyL, work.earlyR, job.outL + offset, job.outR + offset};
-    int32_t at = 0;
-    for (; at + kWidth <= count; at += kWidth) {
-        networkGroup(io, at, kWidth, state, c);
+    for (int32_t k = 0; k < kLines; ++k) {
+        prefetchRun(views.in[k], count, false);
+    }
+    for (int32_t k = 0; k < kLines; ++k) {
+        prefetchRun(views.out[k], count, true);
+    }
+    return views;
+}
+
+/// Frames of a run filtered before the input side and the diffuser run: the
+/// filters depend on nothing those stages produce, so the processor can work
+/// on both while the filters' recursion holds it up.
+constexpr int32_t kLeadFrames = 32;
+static_assert(kLeadFrames % kWidth == 0, "the lead is a whole number of groups");
+
+/// Filters the first whole groups of a run, up to kLeadFrames frames; returns
+/// how many frames it filtered.
+int32_t filterLead(const LineViews& views, const Work& work, int32_t count, VecF state[kLineGroups],
+                   const Coefficients& c) {
+    const int32_t whole = count - count % kWidth;
+    const int32_t lead = whole < kLeadFrames ? whole : kLeadFrames;
+    // The states in locals, which no store through a float pointer can touch.
+    VecF s[kLineGroups];
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        s[q] = state[q];
+    }
+    for (int32_t at = 0; at < lead; at += kWidth) {
+        filterGroup(views.in, at, at, kWidth, work.filtered, s, c);
+    }
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        state[q] = s[q];
+    }
+    return lead;
+}
+
+/// The rest of the run through the network, the early reflections and the
+/// output stage, after filterLead has filtered its first `lead` frames. The
+/// filters' recursion sets the pace; everything else follows it `lead`
+/// frames behind, so that the processor works on both at once. Within a run
+/// the lines are read before they are written (a run is no longer than any
+/// line delay), so the order of groups is free.
+void networkRun(BlockJob& job, const Work& work, LineViews& views, const TapViews& taps, int32_t offset,
+                int32_t count, int32_t lead, VecF state[kLineGroups], const Coefficients& c) {
+    const int32_t whole = count - count % kWidth;
+    const int32_t rest = count - whole;
+
+    VecF s[kLineGroups];
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        s[q] = state[q];
+    }
+    int32_t mixed = 0;
+    for (int32_t at = lead; at < whole; at += kWidth) {
+        filterGroup(views.in, at, at, kWidth, work.filtered, s, c);
+        outputGroup(job, taps, offset, mixed, mixGroup(work, mixed, views.out, mixed, c), c);
+        mixed += kWidth;
+    }
+    for (; mixed < whole; mixed += kWidth) {
+        outputGroup(job, taps, offset, mixed, mixGroup(work, mixed, views.out, mixed, c), c);
     }
 
-    // A last, partial group goes through zero-padded copies.
-    const int32_t rest = count - at;
     if (rest > 0) {
+        // A last, partial group goes through zero-padded copies; the working
+        // memory has room for its whole vectors.
         float in[kLines][kWidth] = {};
-        float out[kLines][kWidth] = {};
         const float* tailIn[kLines];
+        for (int32_t k = 0; k < kLines; ++k) {
+            copyFloats(in[k], views.in[k] + whole, static_cast<uint64_t>(rest));
+            tailIn[k] = in[k];
+        }
+        filterGroup(tailIn, 0, whole, rest, work.filtered, s, c);
+        float out[kLines][kWidth];
         float* tailOut[kLines];
         for (int32_t k = 0; k < kLines; ++k) {
-            copyFloats(in[k], lineIn[k] + at, static_cast<uint64_t>(rest));
-            tailIn[k] = in[k];
             tailOut[k] = out[k];
         }
-        float diffused[kWidth] = {};
-        float inL[kWidth] = {};
-        float inR[kWidth] = {};
-        float earlyL[kWidth] = {};
-        float earlyR[kWidth] = {};
-        float outL[kWidth] = {};
-        float outR[kWidth] = {};
-        const auto n = static_cast<uint64_t>(rest);
-        copyFloats(diffused, work.diffused + at, n);
-        copyFloats(inL, io.inL + at, n);
-        copyFloats(inR, io.inR + at, n);
-        copyFloats(earlyL, work.earlyL + at, n);
-        copyFloats(earlyR, work.earlyR + at, n);
-        const GroupIo tail = {tailIn, tailOut, diffused, inL, inR, earlyL, earlyR, outL, outR};
-        networkGroup(tail, 0, rest, state, c);
+        const Late late = mixGroup(work, whole, tailOut, 0, c);
         for (int32_t k = 0; k < kLines; ++k) {
-            copyFloats(lineOut[k] + at, out[k], n);
+            copyFloats(views.out[k] + whole, out[k], static_cast<uint64_t>(rest));
         }
-        // Left first: when both outputs are one array the right one remains.
-        copyFloats(io.outL + at, outL, n);
-        copyFloats(io.outR + at, outR, n);
+        float lateL[kWidth];
+        float lateR[kWidth];
+        store(lateL, late.left);
+        store(lateR, late.right);
+        outputFrames(job, taps, offset, whole, rest, lateL, lateR);
+    }
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        state[q] = s[q];
     }
 
     for (int32_t k = 0; k < kLines; ++k) {
-        commitWrite(job.lines[k], lineOut[k], count);
+        commitWrite(job.lines[k], views.out[k], count);
     }
+}
+
+// --- The block ---------------------------------------------------------------
+
+/// The processor's time-stamp counter, for BlockJob::stageTicks.
+SOLENNE_INLINE uint64_t ticksNow() { return __builtin_ia32_rdtsc(); }
+
+/// Adds the ticks since `since` to the stage's counter and restarts `since`.
+SOLENNE_INLINE void chargeStage(uint64_t* ticks, Stage stage, uint64_t& since) {
+    const uint64_t now = ticksNow();
+    ticks[stage] += now - since;
+    since = now;
 }
 
 void renderBlock(BlockJob& job) {
@@ -476,12 +657,29 @@ void renderBlock(BlockJob& job) {
     for (int32_t q = 0; q < kLineGroups; ++q) {
         state[q] = load(job.lowpassState + q * kWidth);
     }
+    uint64_t* const ticks = job.stageTicks;
     for (int32_t offset = 0; offset < job.numSamples;) {
         const int32_t left = job.numSamples - offset;
         const int32_t count = job.runFrames < left ? job.runFrames : left;
-        inputRun(job, work, offset, count, c);
-        diffuseRun(job, work, count);
-        networkRun(job, work, offset, count, state, c);
+        TapViews taps;
+        if (ticks == nullptr) {
+            LineViews views = lineViews(job, work, count);
+            const int32_t lead = filterLead(views, work, count, state, c);
+            inputRun(job, work, offset, count, taps, c);
+            diffuseRun(job, work, count);
+            networkRun(job, work, views, taps, offset, count, lead, state, c);
+        } else {
+            uint64_t since = ticksNow();
+            LineViews views = lineViews(job, work, count);
+            const int32_t lead = filterLead(views, work, count, state, c);
+            chargeStage(ticks, kStageNetwork, since);
+            inputRun(job, work, offset, count, taps, c);
+            chargeStage(ticks, kStageInput, since);
+            diffuseRun(job, work, count);
+            chargeStage(ticks, kStageDiffuser, since);
+            networkRun(job, work, views, taps, offset, count, lead, state, c);
+            chargeStage(ticks, kStageNetwork, since);
+        }
         offset += count;
     }
     for (int32_t q = 0; q < kLineGroups; ++q) {

@@ -23,22 +23,32 @@ constexpr int32_t kMaxRunFrames = 256;
 
 /// Floats of working memory a renderer needs (BlockJob::scratch), allocated
 /// once with the engine's delay memory.
-constexpr int32_t kScratchFloats = kMaxRunFrames * (5 + 2 * kTaps + 2 + 2 * kLines);
+constexpr int32_t kScratchFloats = kMaxRunFrames * (3 + 2 * kTaps + 2 + 3 * kLines);
 /// Alignment of that memory in bytes: a cache line, which aligns every vector.
 constexpr int32_t kScratchAlignment = 64;
 
-/// A circular buffer as a renderer sees it: a power-of-two number of samples,
-/// where the sample written `d` writes ago sits at (writePos - d) & mask.
+/// The stages a renderer can time separately (BlockJob::stageTicks).
+enum Stage : int32_t {
+    kStageInput = 0,  ///< histories, pre-delay and where the taps read
+    kStageDiffuser,   ///< the allpass stages
+    kStageNetwork,    ///< network, early-reflection sums and output, in one pass
+    kStageCount
+};
+
+/// A circular buffer as a renderer sees it: `length` samples, where the
+/// sample written `d` writes ago (1 <= d <= length) sits `d` positions before
+/// writePos, wrapping at the start.
 struct Ring {
     float* data;
-    uint64_t mask;
-    uint64_t writePos;
+    uint64_t length;
+    uint64_t writePos;  ///< below length
 };
 
 /// One block's work: the engine's memory, its block values and the audio.
-/// A renderer leaves the rings' contents and lowpassState exactly as the
-/// per-frame reference path would; it does not touch the DelayLine objects,
-/// whose write positions the engine then moves on by numSamples.
+/// A renderer leaves the rings (contents and write positions) and
+/// lowpassState exactly as the per-frame reference path would leave the
+/// engine's memory; it does not touch the DelayLine objects, to which the
+/// engine then copies the rings' write positions.
 struct BlockJob {
     const float* inL;
     const float* inR;
@@ -74,12 +84,17 @@ struct BlockJob {
 
     float* lowpassState;  ///< kLines values, read at the start, updated at the end
     float* scratch;       ///< kScratchFloats floats, aligned to kScratchAlignment bytes
+
+    /// Null, or kStageCount counters to which the renderer adds the
+    /// processor's time-stamp ticks spent in each stage (for benchmarks).
+    uint64_t* stageTicks;
 };
 
 /// The renderers. Each must only be called on a processor that has its
 /// instruction set; both give the same bits.
 void renderBlockSse2(BlockJob& job);
 void renderBlockAvx2(BlockJob& job);
+void renderBlockAvx512(BlockJob& job);
 
 }  // namespace kernels
 }  // namespace solenne

@@ -11,13 +11,12 @@ namespace {
 static_assert(!std::is_copy_constructible<DelayLine>::value, "copies would duplicate memory");
 static_assert(!std::is_copy_assignable<DelayLine>::value, "copies would duplicate memory");
 
-TEST(DelayLine, LengthIsSmallestPowerOfTwoHoldingDelayPlusTwoAndAtLeastEight) {
+TEST(DelayLine, LengthIsDelayPlusTwoAndAtLeastEight) {
     struct Case {
         uint64_t maxDelay;
         std::size_t length;
     };
-    const Case cases[] = {{0, 8},   {6, 8},         {7, 16},        {14, 16},
-                          {15, 32}, {44102, 65536}, {65534, 65536}, {65535, 131072}};
+    const Case cases[] = {{0, 8}, {6, 8}, {7, 9}, {14, 16}, {44102, 44104}, {65534, 65536}, {65535, 65537}};
     for (const Case& c : cases) {
         DelayLine line;
         line.setMaxDelay(c.maxDelay);
@@ -28,17 +27,16 @@ TEST(DelayLine, LengthIsSmallestPowerOfTwoHoldingDelayPlusTwoAndAtLeastEight) {
 
 TEST(DelayLine, ReadReturnsTheSampleWrittenThatManyWritesAgo) {
     DelayLine line;
-    line.setMaxDelay(10);  // 16 samples
+    line.setMaxDelay(10);  // 12 samples
     for (int i = 1; i <= 40; ++i) {
         line.write(static_cast<float>(i));
+        // Every delay the buffer holds, on both sides of the wrap.
+        for (int d = 1; d <= 12 && d <= i; ++d) {
+            ASSERT_EQ(line.read(static_cast<uint64_t>(d)), static_cast<float>(i + 1 - d))
+                << "delay " << d << " after " << i << " writes";
+        }
     }
-    EXPECT_EQ(line.read(1), 40.0f);
-    EXPECT_EQ(line.read(12), 29.0f);
-    EXPECT_EQ(line.read(16), 25.0f);
-    // Delays wrap around the buffer: 17 is 1 again, 0 is 16.
-    EXPECT_EQ(line.read(17), 40.0f);
-    EXPECT_EQ(line.read(0), 25.0f);
-    EXPECT_EQ(line.writePosition(), 40u % 16u);
+    EXPECT_EQ(line.writePosition(), 40u % 12u);
 }
 
 TEST(DelayLine, ClearSilencesButKeepsPositionAndResizeStartsOver) {

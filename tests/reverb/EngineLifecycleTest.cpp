@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "EngineTestSupport.h"
+#include "reverb/ReverbKernels.h"
 
 namespace quorelle {
 namespace solenne {
@@ -14,44 +17,43 @@ namespace {
 
 using test::Stereo;
 
-struct BufferSizes {
-    double rate;
-    std::size_t history;
-    int32_t lastShortLine;  ///< lines up to this one are `shortLine` long, the rest twice that
-    std::size_t shortLine;
-    std::array<std::size_t, kNumDiffusers> diffusers;
-};
+class PreparedSizes : public ::testing::TestWithParam<double> {};
 
-class PreparedSizes : public ::testing::TestWithParam<BufferSizes> {};
-
-TEST_P(PreparedSizes, BuffersAreSizedForTheRate) {
-    const BufferSizes& c = GetParam();
+/// Each buffer holds the longest delay it can be asked for, and at most a few
+/// samples more: the longest line delay of any room, the longest stage delay,
+/// and for the histories the longest pre-delay or tap plus one run of the
+/// block renderer.
+TEST_P(PreparedSizes, BuffersHoldTheirLongestDelayAndLittleMore) {
     ReverbEngine engine;
-    engine.prepare(c.rate, 512);
+    engine.prepare(GetParam(), 512);
+    const double ratio = engine.getSampleRate() / kReferenceRate;
+    constexpr std::size_t kSpare = 8;
+    const auto expectFits = [&](const DelayLine& line, std::size_t longest, const std::string& what) {
+        EXPECT_GE(line.size(), longest + 2) << what;
+        EXPECT_LE(line.size(), longest + kSpare) << what;
+    };
 
-    EXPECT_EQ(engine.getHistoryL().size(), c.history);
-    EXPECT_EQ(engine.getHistoryR().size(), c.history);
+    const auto history = static_cast<std::size_t>(engine.getMaxPreDelay() - 1 + kernels::kMaxRunFrames);
+    expectFits(engine.getHistoryL(), history, "left history");
+    expectFits(engine.getHistoryR(), history, "right history");
     for (int32_t k = 0; k < kNumLines; ++k) {
-        const std::size_t expected = k <= c.lastShortLine ? c.shortLine : 2 * c.shortLine;
-        EXPECT_EQ(engine.getLine(k).size(), expected) << "line " << k;
+        std::size_t longest = 0;
+        for (int32_t room = 0; room <= kMaxRoom; ++room) {
+            const int32_t nominal = roomNominalLengths(room)[static_cast<std::size_t>(k)];
+            longest = std::max(longest, static_cast<std::size_t>(nominal * ratio));
+        }
+        expectFits(engine.getLine(k), longest, "line " + std::to_string(k));
     }
     for (int32_t j = 0; j < kNumDiffusers; ++j) {
-        EXPECT_EQ(engine.getDiffuser(j).size(), c.diffusers[static_cast<std::size_t>(j)]) << "stage " << j;
+        const auto longest = static_cast<std::size_t>(ratio * kDiffuserLengths[static_cast<std::size_t>(j)]);
+        expectFits(engine.getDiffuser(j), longest, "stage " + std::to_string(j));
     }
 }
 
-const std::array<std::size_t, kNumDiffusers> kDiffusersAt44k = {256, 256, 512, 512, 1024, 1024};
-
+// Rates that are not above zero stand for 44.1 kHz.
 INSTANTIATE_TEST_SUITE_P(Rates, PreparedSizes,
-                         ::testing::Values(BufferSizes{44100.0, 65536, 9, 8192, kDiffusersAt44k},
-                                           BufferSizes{48000.0, 65536, 8, 8192, kDiffusersAt44k},
-                                           BufferSizes{
-                                               96000.0, 131072, 8, 16384, {512, 512, 1024, 1024, 2048, 2048}},
-                                           // Rates that are not above zero stand for 44.1 kHz.
-                                           BufferSizes{0.0, 65536, 9, 8192, kDiffusersAt44k},
-                                           BufferSizes{-1.0, 65536, 9, 8192, kDiffusersAt44k},
-                                           BufferSizes{std::numeric_limits<double>::quiet_NaN(), 65536, 9,
-                                                       8192, kDiffusersAt44k}));
+                         ::testing::Values(44100.0, 48000.0, 96000.0, 192000.0, 0.0, -1.0,
+                                           std::numeric_limits<double>::quiet_NaN()));
 
 std::size_t totalDelayMemory(const ReverbEngine& engine) {
     std::size_t total = engine.getHistoryL().size() + engine.getHistoryR().size();
@@ -69,11 +71,11 @@ TEST(EnginePrepare, SetsRateHistoryLimitAndTotalMemory) {
     engine.prepare(44100.0, 512);
     EXPECT_EQ(engine.getSampleRate(), 44100.0);
     EXPECT_EQ(engine.getMaxPreDelay(), 44102);
-    EXPECT_EQ(totalDelayMemory(engine), 314880u);
+    EXPECT_EQ(totalDelayMemory(engine), 216212u);
 
     engine.prepare(192000.0, 512);
     EXPECT_EQ(engine.getMaxPreDelay(), 192002);
-    EXPECT_EQ(totalDelayMemory(engine), 1292288u);
+    EXPECT_EQ(totalDelayMemory(engine), 939132u);
 
     engine.prepare(-1.0, 512);
     EXPECT_EQ(engine.getSampleRate(), 44100.0);
@@ -109,8 +111,8 @@ TEST(EnginePrepare, AgainAtALowerRateShrinksSilencesAndRewindsEveryBuffer) {
         EXPECT_TRUE(allSilent(*line));
         EXPECT_EQ(line->writePosition(), 0u);
     }
-    EXPECT_EQ(engine.getHistoryL().size(), 65536u);
-    EXPECT_EQ(engine.getLine(15).size(), 16384u);
+    EXPECT_EQ(engine.getHistoryL().size(), 48260u);
+    EXPECT_EQ(engine.getLine(15).size(), 15256u);
     for (float state : engine.getLowpassStates()) {
         EXPECT_EQ(state, 0.0f);
     }

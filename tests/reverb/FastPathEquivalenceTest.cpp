@@ -76,10 +76,22 @@ std::vector<SimdLevel> levelsHere() {
     if (ReverbEngine::widestSimdLevel() >= SimdLevel::kAvx2) {
         levels.push_back(SimdLevel::kAvx2);
     }
+    if (ReverbEngine::widestSimdLevel() >= SimdLevel::kAvx512) {
+        levels.push_back(SimdLevel::kAvx512);
+    }
     return levels;
 }
 
-const char* levelName(SimdLevel level) { return level == SimdLevel::kAvx2 ? "AVX2" : "SSE2"; }
+const char* levelName(SimdLevel level) {
+    switch (level) {
+        case SimdLevel::kAvx512:
+            return "AVX-512";
+        case SimdLevel::kAvx2:
+            return "AVX2";
+        default:
+            return "SSE2";
+    }
+}
 
 enum class Buffers { kSeparate, kInPlace, kOneArray, kMonoInput, kCrossed };
 
@@ -335,9 +347,10 @@ TEST(FastPathEquivalence, EveryRoomAndSpreadAcrossRates) {
 
 // --- Delays at the renderer's limits ---------------------------------------
 
-/// Rates and pre-delays that make runs short or leave the work to the
-/// per-frame path: a history almost filled by the pre-delay, and rates so low
-/// that the delays are a few samples or the rings wrap within the test.
+/// Rates and pre-delays at the edges of the renderer's work: a history filled
+/// by the pre-delay but for one run, and rates so low that runs are short,
+/// the delays are a few samples (leaving the work to the per-frame path) or
+/// the rings wrap within the test.
 struct Limit {
     const char* name;
     double rate;
@@ -374,12 +387,13 @@ TEST_P(FastPathLimits, StillGiveTheReferenceBits) {
 
 INSTANTIATE_TEST_SUITE_P(Delays, FastPathLimits,
                          ::testing::Values(
-                             // A 65536-sample history holding a 65500-sample pre-delay leaves runs
-                             // of 36 frames.
+                             // The longest pre-delay: the history holds it and one run more, so
+                             // every run reads back to the oldest sample the history keeps.
                              Limit{"HistoryNearlyFull", 65500.0, 1000.0, 3.0},
-                             // Four spare samples: the per-frame path takes over.
+                             // The same at a rate that leaves the history a length of no round
+                             // number.
                              Limit{"HistoryFull", 65532.0, 1000.0, 3.0},
-                             // An 8192-sample history, so the test's 12000 frames wrap every ring.
+                             // A 5260-sample history, so the test's 12000 frames wrap every ring.
                              Limit{"AllRingsWrap", 5000.0, 900.0, 9.0},
                              // Runs of 29 frames; diffuser stages of 3 to 15 samples.
                              Limit{"VeryLowRate", 1000.0, 25.0, 0.0},

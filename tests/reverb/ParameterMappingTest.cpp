@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "EngineTestSupport.h"
 
@@ -281,6 +282,56 @@ TEST(Smoothing, ReachesAStableValueForEveryTableDefault) {
     EXPECT_NEAR(s.mix, 0.6f, 1e-6f);
     EXPECT_NEAR(s.earlyLate, 0.4f, 1e-6f);
     EXPECT_NEAR(s.diffusion, 0.75f, 1e-6f);
+}
+
+// --- Values kept from block to block ------------------------------------------
+
+bool sameBlockValues(const BlockValues& a, const BlockValues& b) {
+    return a.lineDelay == b.lineDelay && a.diffuserDelay == b.diffuserDelay &&
+           a.preDelaySamples == b.preDelaySamples && test::sameBits(a.dampingTarget, b.dampingTarget) &&
+           test::sameBits(a.gainTargetL, b.gainTargetL) && test::sameBits(a.gainTargetR, b.gainTargetR);
+}
+
+TEST(BlockValues, KeptValuesMatchValuesComputedAfresh) {
+    // One engine runs through every step, keeping what it can from block to
+    // block; after each step a new engine given the same calls computes its
+    // block values from nothing.
+    struct Step {
+        uint32_t id;  ///< a parameter, or kNumParams for a new sample rate
+        double value;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Step steps[] = {
+        {kBrightness, 3000.0},  {kBrightness, nan},    {kBrightness, 3000.0},  {kBrightness, 1e9},
+        {kOutputLevelL, -6.0},  {kOutputLevelL, -0.0}, {kOutputLevelL, 0.0},   {kOutputLevelR, 12.0},
+        {kOutputLevelR, nan},   {kPreDelay, 250.0},    {kPreDelay, -0.0},      {kPreDelay, 5000.0},
+        {kRoomSize, 9.0},       {kRoomSize, 42.0},     {kRoomSize, 0.0},       {kErSpread, 3.0},
+        {kReverbTime, 7.0},     {kNumParams, 96000.0}, {kPreDelay, 1000.0},    {kNumParams, 22050.0},
+        {kBrightness, 20000.0}, {kNumParams, 22050.0}, {kOutputLevelL, 1e300}, {kNumParams, 44100.0},
+    };
+    double rate = 48000.0;
+    ReverbEngine kept;
+    kept.prepare(rate, 512);
+    std::vector<Step> calls;
+    for (const Step& step : steps) {
+        if (step.id == kNumParams) {
+            rate = step.value;
+            kept.prepare(rate, 512);
+        } else {
+            kept.setParameter(step.id, step.value);
+            calls.push_back(step);
+        }
+        kept.process(nullptr, nullptr, nullptr, nullptr, 0);
+
+        ReverbEngine fresh;
+        fresh.prepare(rate, 512);
+        for (const Step& call : calls) {
+            fresh.setParameter(call.id, call.value);
+        }
+        fresh.process(nullptr, nullptr, nullptr, nullptr, 0);
+        EXPECT_TRUE(sameBlockValues(kept.getBlockValues(), fresh.getBlockValues()))
+            << "after setting " << step.id << " to " << step.value << " at " << rate << " Hz";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The block renderer for processors with AVX-512 (the foundation set):
+// 16-float vectors, one for all sixteen network lines. This file alone is
+// compiled with -mavx512f (and without FMA, which would change the results);
+// the engine calls it only after checking the processor.
+
+#include "reverb/ReverbBlocks.h"
+#include "reverb/ReverbKernels.h"
+
+namespace quorelle {
+namespace solenne {
+namespace kernels {
+namespace {
+
+#define SOLENNE_KERNEL_WIDTH 16
+#include "reverb/ReverbKernelBody.inl"
+#undef SOLENNE_KERNEL_WIDTH
+
+}  // namespace
+
+void renderBlockAvx512(BlockJob& job) { renderBlock(job); }
+
+}  // namespace kernels
+}  // namespace solenne
+}  // namespace quorelle

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "host_window/HostWindow.h"
-#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 using namespace Steinberg;
 
@@ -160,37 +159,6 @@ bool WindowImage::writePNG(const std::string& path) const {
     if (SUCCEEDED(init)) CoUninitialize();
     if (!ok) DeleteFileW(widePath.c_str());
     return ok;
-}
-
-std::unique_ptr<HostWindow> HostWindow::open(IPlugView* view, std::string& error, double scale) {
-    if (!view) {
-        error = "no view";
-        return nullptr;
-    }
-    if (scale > 0) {
-        IPlugViewContentScaleSupport* scaling = nullptr;
-        if (view->queryInterface(IPlugViewContentScaleSupport_iid, reinterpret_cast<void**>(&scaling)) !=
-                kResultTrue ||
-            !scaling) {
-            error = "the view does not support content scaling";
-            return nullptr;
-        }
-        const tresult result = scaling->setContentScaleFactor(static_cast<float>(scale));
-        scaling->release();
-        if (result != kResultTrue) {
-            error = "the view refused the scale factor";
-            return nullptr;
-        }
-    }
-    ViewRect size;
-    if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
-        error = "the view reports no size before it is attached (" + std::to_string(size.getWidth()) + " x " +
-                std::to_string(size.getHeight()) + "), so no window can be made for it";
-        return nullptr;
-    }
-    auto window = create(error, size.getWidth(), size.getHeight());
-    if (!window || !window->attach(view, error)) return nullptr;
-    return window;
 }
 
 std::unique_ptr<HostWindow> HostWindow::create(std::string& error, int width, int height) {

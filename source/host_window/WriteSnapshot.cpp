@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "write_snapshot: cannot load %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    Steinberg::IPtr<Steinberg::IPlugView> view = Steinberg::owned(controller->controller()->createView("editor"));
+    Steinberg::IPtr<Steinberg::IPlugView> view =
+        Steinberg::owned(controller->controller()->createView("editor"));
     if (!view) {
         std::fprintf(stderr, "write_snapshot: the plug-in offers no editor\n");
         return 1;
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
     const std::string out = argv[2];
     const std::string temporary = out + ".partial";
     // Windows does not rename over an existing file.
-    if (!image.writePNG(temporary) || (std::remove(out.c_str()), std::rename(temporary.c_str(), out.c_str())) != 0) {
+    if (!image.writePNG(temporary) ||
+        (std::remove(out.c_str()), std::rename(temporary.c_str(), out.c_str())) != 0) {
         std::remove(temporary.c_str());
         std::fprintf(stderr, "write_snapshot: cannot write %s\n", out.c_str());
         return 1;

@@ -1,5 +1,8 @@
 #include "vstgui/cdrawcontext.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace VSTGUI {
 
 namespace {
@@ -21,6 +24,23 @@ const char* CDrawContext::fontFace() const {
 }
 
 CCoord CDrawContext::fontSize() const { return state.fontSize > 0 ? state.fontSize : kFallbackSize; }
+
+CPoint CDrawContext::textOrigin(const CRect* rect, const CPoint* baseline, CHoriTxtAlign hAlign, CCoord width,
+                                CCoord height, CCoord ascent) {
+    if (!rect) return {baseline->x, baseline->y - ascent};
+    CCoord x = rect->left;
+    if (hAlign == kCenterText) x = rect->left + (rect->getWidth() - width) / 2;
+    if (hAlign == kRightText) x = rect->right - width;
+    return {x, rect->top + (rect->getHeight() - height) / 2};
+}
+
+CCoord CDrawContext::lineShift() const {
+    const CCoord scale = devicePixelsPerUnit();
+    const CCoord devicePixels = state.lineWidth * scale;
+    const bool odd = std::fabs(devicePixels - std::round(devicePixels)) < 1e-6 &&
+                     static_cast<int64_t>(std::round(devicePixels)) % 2 == 1;
+    return odd ? 0.5 / scale : 0.0;
+}
 
 CRect CDrawContext::pixelAligned(const CRect& r) const {
     const CPoint topLeft = pixelAligned(CPoint(r.left, r.top));

@@ -117,6 +117,15 @@ protected:
     /// The font to draw text with: the one set, or the fallback face and size.
     const char* fontFace() const;
     CCoord fontSize() const;
+    /// The top-left corner of a text `width` × `height` large whose baseline
+    /// lies `ascent` below its top: centred vertically in `rect` and aligned
+    /// across it, or with its baseline starting at `baseline`.
+    static CPoint textOrigin(const CRect* rect, const CPoint* baseline, CHoriTxtAlign hAlign, CCoord width,
+                             CCoord height, CCoord ascent);
+    /// How far a line of the current width moves off its ends' whole pixels:
+    /// half a device pixel when it is an odd number of device pixels wide,
+    /// so that it covers whole pixels.
+    CCoord lineShift() const;
 
     CRect surfaceRect;
     State state;

@@ -117,11 +117,7 @@ void CairoDrawContext::drawLine(const CPoint& start, const CPoint& end) {
     // then runs along pixel centres, so that a one-pixel line lights one row
     // or column of pixels fully instead of two by half.
     const CCoord w = state.lineWidth;
-    const CCoord scale = devicePixelsPerUnit();
-    const CCoord devicePixels = w * scale;
-    const bool odd = std::fabs(devicePixels - std::round(devicePixels)) < 1e-6 &&
-                     static_cast<int64_t>(std::round(devicePixels)) % 2 == 1;
-    const CCoord shift = odd ? 0.5 / scale : 0.0;
+    const CCoord shift = lineShift();
     const CPoint a = pixelAligned(start);
     const CPoint b = pixelAligned(end);
     setSourceColor(state.frameColor);
@@ -135,10 +131,7 @@ void CairoDrawContext::drawLine(const CPoint& start, const CPoint& end) {
 void CairoDrawContext::drawText(const UTF8String& string, const CRect* rect, const CPoint* baseline,
                                 CHoriTxtAlign hAlign) {
     if (string.empty()) return;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* desc = makeFontDescription(fontFace(), fontSize(), state.fontStyle);
-    pango_layout_set_font_description(layout, desc);
-    pango_layout_set_text(layout, string.data(), -1);
+    PangoLayout* layout = createLayout(string);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     const double width = static_cast<double>(logical.width) / PANGO_SCALE;
@@ -151,42 +144,31 @@ void CairoDrawContext::drawText(const UTF8String& string, const CRect* rect, con
     pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
     cairo_font_options_destroy(options);
     pango_layout_context_changed(layout);
-    double x = 0, y = 0;
     if (rect) {
         cairo_rectangle(cr, rect->left, rect->top, rect->getWidth(), rect->getHeight());
         cairo_clip(cr);
-        switch (hAlign) {
-            case kLeftText:
-                x = rect->left;
-                break;
-            case kCenterText:
-                x = rect->left + (rect->getWidth() - width) / 2;
-                break;
-            case kRightText:
-                x = rect->right - width;
-                break;
-        }
-        y = rect->top + (rect->getHeight() - height) / 2;
-    } else {
-        x = baseline->x;
-        y = baseline->y - ascent;
     }
+    const CPoint origin = textOrigin(rect, baseline, hAlign, width, height, ascent);
     setSourceColor(state.fontColor);
-    cairo_move_to(cr, x, y);
+    cairo_move_to(cr, origin.x, origin.y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
-    pango_font_description_free(desc);
     g_object_unref(layout);
 }
 
-CCoord CairoDrawContext::getStringWidth(const UTF8String& string) {
+PangoLayout* CairoDrawContext::createLayout(const UTF8String& string) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* desc = makeFontDescription(fontFace(), fontSize(), state.fontStyle);
-    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_font_description(layout, desc);  // the layout keeps a copy
+    pango_font_description_free(desc);
     pango_layout_set_text(layout, string.data(), -1);
+    return layout;
+}
+
+CCoord CairoDrawContext::getStringWidth(const UTF8String& string) {
+    PangoLayout* layout = createLayout(string);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    pango_font_description_free(desc);
     g_object_unref(layout);
     return static_cast<CCoord>(logical.width) / PANGO_SCALE;
 }

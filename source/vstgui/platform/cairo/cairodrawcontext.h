@@ -7,6 +7,7 @@
 #include "vstgui/cdrawcontext.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 namespace VSTGUI {
 
@@ -33,6 +34,8 @@ private:
     void applyClip() override;
     void drawText(const UTF8String& string, const CRect* rect, const CPoint* baseline,
                   CHoriTxtAlign hAlign) override;
+    /// A pango layout of `string` in the current font (the caller unrefs it).
+    PangoLayout* createLayout(const UTF8String& string);
     void setSourceColor(const CColor& c);
     void applyAntialias();
 

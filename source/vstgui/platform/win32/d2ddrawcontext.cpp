@@ -93,10 +93,7 @@ void D2DDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
 void D2DDrawContext::drawLine(const CPoint& start, const CPoint& end) {
     applyAntialias();
     const CCoord w = state.lineWidth;
-    const CCoord devicePixels = w * scale;
-    const bool odd = std::fabs(devicePixels - std::round(devicePixels)) < 1e-6 &&
-                     static_cast<int64_t>(std::round(devicePixels)) % 2 == 1;
-    const CCoord shift = odd ? 0.5 / scale : 0.0;
+    const CCoord shift = lineShift();
     const CPoint a = pixelAligned(start);
     const CPoint b = pixelAligned(end);
     if (auto* br = brush(state.frameColor))
@@ -131,28 +128,10 @@ void D2DDrawContext::drawText(const UTF8String& string, const CRect* rect, const
     DWRITE_LINE_METRICS line{};
     UINT32 lines = 0;
     if (FAILED(text->GetMetrics(&metrics)) || FAILED(text->GetLineMetrics(&line, 1, &lines))) return;
-    const double width = metrics.widthIncludingTrailingWhitespace;
-    const double height = metrics.height;
-    double x = 0, y = 0;
-    if (rect) {
-        switch (hAlign) {
-            case kLeftText:
-                x = rect->left;
-                break;
-            case kCenterText:
-                x = rect->left + (rect->getWidth() - width) / 2;
-                break;
-            case kRightText:
-                x = rect->right - width;
-                break;
-        }
-        y = rect->top + (rect->getHeight() - height) / 2;
-        target->PushAxisAlignedClip(toRect(*rect), D2D1_ANTIALIAS_MODE_ALIASED);
-    } else {
-        x = baseline->x;
-        y = baseline->y - line.baseline;
-    }
-    if (auto* b = brush(state.fontColor)) target->DrawTextLayout(toPoint(CPoint(x, y)), text.get(), b);
+    const CPoint origin = textOrigin(rect, baseline, hAlign, metrics.widthIncludingTrailingWhitespace,
+                                     metrics.height, line.baseline);
+    if (rect) target->PushAxisAlignedClip(toRect(*rect), D2D1_ANTIALIAS_MODE_ALIASED);
+    if (auto* b = brush(state.fontColor)) target->DrawTextLayout(toPoint(origin), text.get(), b);
     if (rect) target->PopAxisAlignedClip();
 }
 

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "EditorFixture.h"
 #include "framework_editor/EditorPalette.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -289,11 +293,38 @@ TEST_F(SolenneEditor, ClosingInTheMiddleOfAGestureEndsIt) {
 
 // Hosts open and close editors often, and some destroy their window before
 // they remove the view; neither may crash or leak (the sanitizer build checks).
+#ifdef _WIN32
+// Windows of this thread: top-level ones (pop-ups included), or the children of `parent`.
+int countWindows(HWND parent = nullptr) {
+    int n = 0;
+    auto count = [](HWND, LPARAM p) -> BOOL {
+        ++*reinterpret_cast<int*>(p);
+        return TRUE;
+    };
+    if (parent) {
+        EnumChildWindows(parent, count, reinterpret_cast<LPARAM>(&n));
+    } else {
+        EnumThreadWindows(GetCurrentThreadId(), count, reinterpret_cast<LPARAM>(&n));
+    }
+    return n;
+}
+#endif
+
 TEST_F(SolenneEditor, SurvivesManyOpeningsAndAHostWindowDestroyedFirst) {
+    ASSERT_TRUE(openEditor());
+    closeEditor();
+#ifdef _WIN32
+    const int windowsBefore = countWindows();
+#endif
     for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(openEditor()) << "round " << round;
         closeEditor();
     }
+#ifdef _WIN32
+    // Each editor's windows went with it.
+    EXPECT_EQ(countWindows(window->windowId()), 0);
+    EXPECT_EQ(countWindows(), windowsBefore);
+#endif
     ASSERT_TRUE(openEditor());
     window->destroyWindow();
     run(200);

@@ -192,11 +192,16 @@ void engineNoise(std::vector<Section>& sections) {
         bool reference;
         SimdLevel level;
     };
-    std::vector<Path> paths = {{"engine, per-frame path", true, SimdLevel::kSse2},
-                               {"engine, block renderer with SSE2", false, SimdLevel::kSse2}};
-    if (ReverbEngine::widestSimdLevel() == SimdLevel::kAvx2) {
-        paths.push_back({"engine, block renderer with AVX2", false, SimdLevel::kAvx2});
-    }
+    std::vector<Path> paths = {{"engine, per-frame path", true, SimdLevel::kSse2}};
+    // Every instruction set this processor offers, each with its own renderer.
+    const struct {
+        const char* name;
+        SimdLevel level;
+    } renderers[] = {{"engine, block renderer with SSE2", SimdLevel::kSse2},
+                     {"engine, block renderer with AVX2", SimdLevel::kAvx2},
+                     {"engine, block renderer with AVX-512", SimdLevel::kAvx512}};
+    for (const auto& r : renderers)
+        if (r.level <= ReverbEngine::widestSimdLevel()) paths.push_back({r.name, false, r.level});
     constexpr int64_t kFrames = 150000;
     const std::vector<float> left = testsupport::noise(kFrames, 21);
     const std::vector<float> right = testsupport::noise(kFrames, 22);

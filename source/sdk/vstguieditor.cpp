@@ -198,6 +198,9 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type) {
         return kResultFalse;
     }
 #endif
+    // Without a factor from the host, the scale of the screen the window opened on.
+    if (hostScale <= 0 && frame->getPlatformFrame())
+        displayScale = std::clamp(frame->getPlatformFrame()->getDisplayScale(), 1.0, 4.0);
     if (frame->getPlatformFrame()) frame->getPlatformFrame()->setScaleFactor(getContentScale());
     ViewRect vr = scaledRect(frame->getViewSize());
     setRect(vr);

@@ -133,4 +133,6 @@ void CFrame::viewWillBeRemoved(CView* view) {
     }
 }
 
+double IPlatformFrame::getDisplayScale() const { return getPlatformFactory().getDisplayScale(); }
+
 }  // namespace VSTGUI

@@ -87,6 +87,9 @@ public:
     /// views keep drawing and receiving events in frame pixels.
     virtual void setScaleFactor(double factor) = 0;
     virtual double getScaleFactor() const = 0;
+    /// The scale the screen the window is on asks for (device pixels per
+    /// frame pixel); the desktop's where the platform tells no other.
+    virtual double getDisplayScale() const;
 };
 
 /// A decoded image.

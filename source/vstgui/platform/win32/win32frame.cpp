@@ -331,6 +331,8 @@ void Frame::character(WPARAM unit) {
     keyboard->platformOnKeyDown(event);
 }
 
+double Frame::getDisplayScale() const { return hwnd ? windowScale(hwnd) : systemDisplayScale(); }
+
 void Frame::dpiChanged() {
     // The scale follows the screen only when the host gives none; the
     // editor decides, through the frame's callback.

@@ -43,6 +43,8 @@ public:
     /// Device pixels per unit: the window grows with it, views keep their units.
     void setScaleFactor(double factor) override;
     double getScaleFactor() const override { return scale; }
+    /// The resolution of the window's screen (Windows 10 and later), else the system's.
+    double getDisplayScale() const override;
 
     void setKeyboardCallback(IPlatformKeyboardCallback* keys) override { keyboard = keys; }
     /// Takes the keyboard focus for the frame's window.

@@ -97,18 +97,7 @@ HostWindow::~HostWindow() {
 }
 
 bool HostWindow::attach(IPlugView* view, std::string& error) {
-    if (!view) {
-        error = "no view";
-        return false;
-    }
-    if (view_) {
-        error = "a view is attached already";
-        return false;
-    }
-    if (!window_) {
-        error = "the window is gone";
-        return false;
-    }
+    if (!canAttach(view, error)) return false;
     if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) {
         error = "the view does not support X11 embedding";
         return false;
@@ -215,14 +204,6 @@ void HostWindow::resizeWindow(int width, int height) {
     const uint32_t values[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
     xcb_configure_window(conn_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     sync();
-}
-
-tresult PLUGIN_API HostWindow::resizeView(IPlugView* view, ViewRect* newSize) {
-    if (!view || !newSize || newSize->getWidth() <= 0 || newSize->getHeight() <= 0) return kInvalidArgument;
-    requested_ = *newSize;
-    resizeWindow(newSize->getWidth(), newSize->getHeight());
-    view->onSize(newSize);
-    return kResultTrue;
 }
 
 tresult PLUGIN_API HostWindow::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) {

@@ -175,6 +175,9 @@ public:
 
 private:
     HostWindow() = default;
+    /// False with `error` set unless `view` can be attached now: a view, none
+    /// attached yet, and a window to attach it to.
+    bool canAttach(Steinberg::IPlugView* view, std::string& error) const;
     void resizeWindow(int width, int height);
 #ifdef _WIN32
     static intptr_t __stdcall windowProc(HWND__* hwnd, unsigned message, uintptr_t wParam, intptr_t lParam);

@@ -202,18 +202,7 @@ HostWindow::~HostWindow() {
 }
 
 bool HostWindow::attach(IPlugView* view, std::string& error) {
-    if (!view) {
-        error = "no view";
-        return false;
-    }
-    if (view_) {
-        error = "a view is attached already";
-        return false;
-    }
-    if (!window_) {
-        error = "the window is gone";
-        return false;
-    }
+    if (!canAttach(view, error)) return false;
     ViewRect size;
     if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
         error = "the view reports no size before it is attached";
@@ -270,14 +259,6 @@ void HostWindow::resizeWindow(int width, int height) {
     const SIZE outer = outerSize(width, height);
     SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     sync();
-}
-
-tresult PLUGIN_API HostWindow::resizeView(IPlugView* view, ViewRect* newSize) {
-    if (!view || !newSize || newSize->getWidth() <= 0 || newSize->getHeight() <= 0) return kInvalidArgument;
-    requested_ = *newSize;
-    resizeWindow(newSize->getWidth(), newSize->getHeight());
-    view->onSize(newSize);
-    return kResultTrue;
 }
 
 tresult PLUGIN_API HostWindow::queryInterface(const TUID iid, void** obj) {

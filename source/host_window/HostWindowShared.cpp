@@ -1,5 +1,5 @@
 // What the host window does the same way on every platform: showing a view
-// in the order hosts follow.
+// in the order hosts follow, what attaching needs, and resizing for a view.
 
 #include <string>
 
@@ -39,6 +39,30 @@ std::unique_ptr<HostWindow> HostWindow::open(IPlugView* view, std::string& error
     auto window = create(error, size.getWidth(), size.getHeight());
     if (!window || !window->attach(view, error)) return nullptr;
     return window;
+}
+
+bool HostWindow::canAttach(IPlugView* view, std::string& error) const {
+    if (!view) {
+        error = "no view";
+        return false;
+    }
+    if (view_) {
+        error = "a view is attached already";
+        return false;
+    }
+    if (!window_) {
+        error = "the window is gone";
+        return false;
+    }
+    return true;
+}
+
+tresult PLUGIN_API HostWindow::resizeView(IPlugView* view, ViewRect* newSize) {
+    if (!view || !newSize || newSize->getWidth() <= 0 || newSize->getHeight() <= 0) return kInvalidArgument;
+    requested_ = *newSize;
+    resizeWindow(newSize->getWidth(), newSize->getHeight());
+    view->onSize(newSize);
+    return kResultTrue;
 }
 
 }  // namespace vsthost

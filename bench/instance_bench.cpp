@@ -57,15 +57,19 @@ void reportMemory(solenne_bench::CsvOut& csv) {
     const auto kib = [](std::size_t samples) {
         return static_cast<double>(samples * sizeof(float)) / 1024.0;
     };
+    // Each delay line with the mirror of its start that the block renderer keeps.
+    const auto held = [](const quorelle::solenne::DelayLine& line) {
+        return line.size() + line.mirrorSize();
+    };
     std::size_t lines = 0;
     for (int32_t k = 0; k < quorelle::solenne::kNumLines; ++k) {
-        lines += e.getLine(k).size();
+        lines += held(e.getLine(k));
     }
     std::size_t diffusers = 0;
     for (int32_t j = 0; j < quorelle::solenne::kNumDiffusers; ++j) {
-        diffusers += e.getDiffuser(j).size();
+        diffusers += held(e.getDiffuser(j));
     }
-    const std::size_t history = e.getHistoryL().size() + e.getHistoryR().size();
+    const std::size_t history = held(e.getHistoryL()) + held(e.getHistoryR());
     const double heap = static_cast<double>(e.heapBytes()) / 1024.0;
     const double other = heap - kib(lines + diffusers + history);
     std::printf(

@@ -12,7 +12,8 @@ namespace quorelle {
 namespace solenne {
 
 /// Delay memory for one signal. Empty until setMaxDelay; afterwards holds
-/// maxDelay + 2 samples (at least 8). Only setMaxDelay allocates.
+/// maxDelay + 2 samples (at least 8), optionally followed by a mirror of its
+/// first samples. Only setMaxDelay allocates.
 /// Not copyable: an accidental copy would duplicate (and allocate) the memory.
 class DelayLine {
 public:
@@ -25,10 +26,14 @@ public:
 
     /// Sizes the buffer to max(8, maxDelay + 2) samples, discarding (and
     /// releasing) the previous contents; the new buffer is silent and the
-    /// write position is 0. Allocates.
-    void setMaxDelay(uint64_t maxDelay) {
+    /// write position is 0. Room for min(`mirror`, that length) more samples
+    /// follows, for code that keeps there a copy of the first ones so that
+    /// it can read runs of samples across the end in one piece (read and
+    /// write leave it alone). Allocates.
+    void setMaxDelay(uint64_t maxDelay, uint64_t mirror = 0) {
         const uint64_t length = std::max<uint64_t>(8, maxDelay + 2);
-        std::vector<float>(static_cast<std::size_t>(length), 0.0f).swap(buffer);
+        mirrorLength = std::min(mirror, length);
+        std::vector<float>(static_cast<std::size_t>(length + mirrorLength), 0.0f).swap(buffer);
         bufferLength = length;
         writePos = 0;
     }
@@ -46,11 +51,13 @@ public:
         writePos = next == bufferLength ? 0 : next;
     }
 
-    /// Silences the buffer; size and write position stay.
+    /// Silences the buffer and its mirror; size and write position stay.
     void clear() { std::fill(buffer.begin(), buffer.end(), 0.0f); }
 
     /// Buffer length in samples (0 before setMaxDelay).
-    std::size_t size() const { return buffer.size(); }
+    std::size_t size() const { return static_cast<std::size_t>(bufferLength); }
+    /// Samples of room for the mirror after the buffer.
+    std::size_t mirrorSize() const { return static_cast<std::size_t>(mirrorLength); }
     /// Index of the next write, below size().
     uint64_t writePosition() const { return writePos; }
     /// The raw buffer, for diagnostics.
@@ -59,14 +66,16 @@ public:
     /// The raw buffer, for code that writes runs of samples itself: it stores
     /// them in order from writePosition() on (wrapping at size()) and then
     /// calls moveWritePosition with the index after the last one it stored,
-    /// which leaves the line as that many write() calls would.
+    /// which leaves the line as that many write() calls would. Such code
+    /// also keeps the mirror, if it relies on one.
     float* writableData() { return buffer.data(); }
     /// Sets the write position; `position` must be below size().
     void moveWritePosition(uint64_t position) { writePos = position; }
 
 private:
-    std::vector<float> buffer;
-    uint64_t bufferLength = 0;  ///< buffer.size(), kept at hand for the wrap
+    std::vector<float> buffer;  ///< the samples, then the mirror
+    uint64_t bufferLength = 0;  ///< samples before the mirror
+    uint64_t mirrorLength = 0;
     uint64_t writePos = 0;
 };
 

@@ -162,15 +162,19 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     // The histories hold the longest pre-delay or tap and one run of the block
     // renderer, which writes a run before it reads it back.
     const auto history = static_cast<uint64_t>(maxPreDelay) + kernels::kMaxRunFrames;
-    preDelayL.setMaxDelay(history);
-    preDelayR.setMaxDelay(history);
+    // Each line is followed by a mirror of its start, as long as a run, which
+    // the block renderer reads and writes across the end in one piece.
+    const auto mirror = static_cast<uint64_t>(kernels::kMaxRunFrames);
+    preDelayL.setMaxDelay(history, mirror);
+    preDelayR.setMaxDelay(history, mirror);
     for (int32_t k = 0; k < kNumLines; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        lines[i].setMaxDelay(static_cast<uint64_t>(kRoomLengths9[i] * ratio + kDelayMemorySlack));
+        lines[i].setMaxDelay(static_cast<uint64_t>(kRoomLengths9[i] * ratio + kDelayMemorySlack), mirror);
     }
     for (int32_t j = 0; j < kNumDiffusers; ++j) {
         const auto i = static_cast<std::size_t>(j);
-        diffusers[i].setMaxDelay(static_cast<uint64_t>(kDiffuserLengths[i] * ratio + kDelayMemorySlack));
+        diffusers[i].setMaxDelay(static_cast<uint64_t>(kDiffuserLengths[i] * ratio + kDelayMemorySlack),
+                                 mirror);
     }
     // The block renderer's working memory, with room to align it.
     renderScratch.assign(
@@ -185,12 +189,13 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
 }
 
 std::size_t ReverbEngine::heapBytes() const {
-    std::size_t samples = preDelayL.size() + preDelayR.size() + renderScratch.size();
+    std::size_t samples = preDelayL.size() + preDelayL.mirrorSize() + preDelayR.size() +
+                          preDelayR.mirrorSize() + renderScratch.size();
     for (const DelayLine& line : lines) {
-        samples += line.size();
+        samples += line.size() + line.mirrorSize();
     }
     for (const DelayLine& stage : diffusers) {
-        samples += stage.size();
+        samples += stage.size() + stage.mirrorSize();
     }
     return samples * sizeof(float);
 }
@@ -205,6 +210,7 @@ void ReverbEngine::reset() {
     preDelayL.clear();
     preDelayR.clear();
     lowpassState.fill(0.0f);
+    mirrorsCurrent = true;
 }
 
 void ReverbEngine::setParameter(uint32_t id, double plainValue) {

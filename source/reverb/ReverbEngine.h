@@ -181,6 +181,9 @@ private:
     SimdLevel simdLevel = widestSimdLevel();
     /// Working memory of the block renderer (allocated in prepare).
     std::vector<float> renderScratch;
+    /// Whether every delay line's mirror holds a copy of its first samples,
+    /// as the block renderer needs; the per-frame path leaves them behind.
+    bool mirrorsCurrent = true;
     uint64_t* stageTicks = nullptr;
 };
 

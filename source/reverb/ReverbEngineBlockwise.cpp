@@ -24,7 +24,14 @@ static_assert(kernels::kTaps == kNumErTaps, "renderer and engine disagree on the
 constexpr int32_t kMinRunFrames = 16;
 
 kernels::Ring ringOf(DelayLine& line) {
-    return {line.writableData(), static_cast<uint64_t>(line.size()), line.writePosition()};
+    return {line.writableData(), static_cast<uint64_t>(line.size()), line.writePosition(),
+            static_cast<uint64_t>(line.mirrorSize())};
+}
+
+/// Copies the first samples of a delay line into its mirror.
+void refreshMirror(DelayLine& line) {
+    float* data = line.writableData();
+    std::copy(data, data + line.mirrorSize(), data + line.size());
 }
 
 }  // namespace
@@ -72,6 +79,18 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     if (runFrames < kMinRunFrames || renderScratch.empty()) {
         renderFrames(inL, inR, outL, outR, numSamples);
         return;
+    }
+
+    if (!mirrorsCurrent) {
+        refreshMirror(preDelayL);
+        refreshMirror(preDelayR);
+        for (DelayLine& stage : diffusers) {
+            refreshMirror(stage);
+        }
+        for (DelayLine& line : lines) {
+            refreshMirror(line);
+        }
+        mirrorsCurrent = true;
     }
 
     kernels::BlockJob job;

@@ -172,43 +172,41 @@ SOLENNE_INLINE uint64_t positionBehind(const Ring& ring, uint64_t from, uint64_t
     return from >= back ? from - back : from + ring.length - back;
 }
 
-/// `count` consecutive samples of a ring from position `begin`: a pointer
-/// into the ring when they do not cross its end, else a copy in `spare`.
-SOLENNE_INLINE const float* readView(const Ring& ring, uint64_t begin, int32_t count, float* spare) {
-    const uint64_t room = ring.length - begin;
-    const auto n = static_cast<uint64_t>(count);
-    if (n <= room) {
-        return ring.data + begin;
+/// Copies `count` samples between places that do not overlap.
+SOLENNE_INLINE void copyRun(float* to, const float* from, uint64_t count) {
+    uint64_t i = 0;
+    for (; i + kWidth <= count; i += kWidth) {
+        store(to + i, load(from + i));
     }
-    copyFloats(spare, ring.data + begin, room);
-    copyFloats(spare + room, ring.data, n - room);
-    return spare;
-}
-
-/// Where the ring's next `count` samples are to be produced: in the ring when
-/// they fit before its end, else in `spare`. commitWrite completes it.
-SOLENNE_INLINE float* writeView(const Ring& ring, int32_t count, float* spare) {
-    const uint64_t room = ring.length - ring.writePos;
-    return static_cast<uint64_t>(count) <= room ? ring.data + ring.writePos : spare;
-}
-
-/// The write position `count` samples (at most the ring's length) on.
-SOLENNE_INLINE void advance(Ring& ring, uint64_t count) {
-    const uint64_t next = ring.writePos + count;
-    ring.writePos = next >= ring.length ? next - ring.length : next;
-}
-
-/// Moves `count` samples produced at `view` (from writeView) into place and
-/// advances the write position past them.
-SOLENNE_INLINE void commitWrite(Ring& ring, const float* view, int32_t count) {
-    const auto n = static_cast<uint64_t>(count);
-    if (view != ring.data + ring.writePos) {
-        const uint64_t room = ring.length - ring.writePos;
-        copyFloats(ring.data + ring.writePos, view, room);
-        copyFloats(ring.data, view + room, n - room);
+    for (; i < count; ++i) {
+        to[i] = from[i];
     }
-    advance(ring, n);
 }
+
+/// Completes a write of `count` samples (at most the mirror's length) stored
+/// from writeAt on and moves the write position past them. The ring and its
+/// mirror then agree again: what went into the mirror also goes to the
+/// ring's start, and what went to the start also into the mirror.
+SOLENNE_INLINE void commitWrite(Ring& ring, int32_t count) {
+    const uint64_t from = ring.writePos;
+    const uint64_t end = from + static_cast<uint64_t>(count);
+    if (end > ring.length) {
+        copyRun(ring.data, ring.data + ring.length, end - ring.length);
+    }
+    if (from < ring.mirror) {
+        const uint64_t stop = end < ring.mirror ? end : ring.mirror;
+        copyRun(ring.data + ring.length + from, ring.data + from, stop - from);
+    }
+    ring.writePos = end >= ring.length ? end - ring.length : end;
+}
+
+/// Where the next samples of a ring are written, in order: a run of them
+/// that crosses the end goes on into the mirror. commitWrite completes it.
+SOLENNE_INLINE float* writeAt(const Ring& ring) { return ring.data + ring.writePos; }
+
+/// The samples from position `begin` on, in order: a run of them that
+/// crosses the end reads on into the mirror.
+SOLENNE_INLINE const float* readAt(const Ring& ring, uint64_t begin) { return ring.data + begin; }
 
 SOLENNE_INLINE void storeFinite(float* to, const float* from, uint64_t count) {
     uint64_t i = 0;
@@ -222,12 +220,8 @@ SOLENNE_INLINE void storeFinite(float* to, const float* from, uint64_t count) {
 
 /// Appends `count` input samples to a history, non-finite ones as 0.
 SOLENNE_INLINE void appendFinite(Ring& ring, const float* in, int32_t count) {
-    const auto n = static_cast<uint64_t>(count);
-    const uint64_t room = ring.length - ring.writePos;
-    const uint64_t first = n <= room ? n : room;
-    storeFinite(ring.data + ring.writePos, in, first);
-    storeFinite(ring.data, in + first, n - first);
-    advance(ring, n);
+    storeFinite(writeAt(ring), in, static_cast<uint64_t>(count));
+    commitWrite(ring, count);
 }
 
 /// Asks for the cache lines of `count` samples from `from` ahead of use (to
@@ -245,36 +239,12 @@ SOLENNE_INLINE void prefetchRun(const float* from, int32_t count, bool forWritin
 
 // --- Working memory ----------------------------------------------------------
 
-/// The scratch memory of BlockJob carved into its arrays, each of
-/// kMaxRunFrames floats (or that many per line or tap).
+/// The scratch memory of BlockJob carved into its arrays.
 struct Work {
-    float* diffused;     ///< the diffuser's signal: its input, then each stage's output
-    float* preDelayedL;  ///< spares for readView
-    float* preDelayedR;
-    float* taps;  ///< 2 * kTaps spares
-    float* stageIn;
-    float* stageOut;
-    float* lineIn;    ///< kLines spares
-    float* lineOut;   ///< kLines spares
-    float* filtered;  ///< the lines' low-pass filter outputs, frame by frame
+    float* diffused;  ///< the diffuser's signal: its input, then each stage's output (kMaxRunFrames)
+    float* filtered;  ///< the lines' low-pass filter outputs, frame by frame (kLines per frame)
 
-    explicit Work(float* base) {
-        float* p = base;
-        const auto take = [&p](int32_t arrays) {
-            float* start = p;
-            p += arrays * kMaxRunFrames;
-            return start;
-        };
-        diffused = take(1);
-        preDelayedL = take(1);
-        preDelayedR = take(1);
-        taps = take(2 * kTaps);
-        stageIn = take(1);
-        stageOut = take(1);
-        lineIn = take(kLines);
-        lineOut = take(kLines);
-        filtered = take(kLines);
-    }
+    explicit Work(float* base) : diffused(base), filtered(base + kMaxRunFrames) {}
 };
 
 /// Block constants as vectors.
@@ -306,17 +276,16 @@ struct TapViews {
 /// frame of the run; sets `taps` to where the run's taps read.
 void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, TapViews& taps,
               const Coefficients& c) {
-    const uint64_t startL = job.historyL.writePos;
-    const uint64_t startR = job.historyR.writePos;
+    // The two histories have one length and one write position, so every
+    // delay reads both at the same place.
+    const uint64_t start = job.historyL.writePos;
     appendFinite(job.historyL, job.inL + offset, count);
     appendFinite(job.historyR, job.inR + offset, count);
 
     // Frame i reads the pre-delay before its own write: frame i - preDelay.
-    const auto preDelay = static_cast<uint64_t>(job.preDelay);
-    const float* pL =
-        readView(job.historyL, positionBehind(job.historyL, startL, preDelay), count, work.preDelayedL);
-    const float* pR =
-        readView(job.historyR, positionBehind(job.historyR, startR, preDelay), count, work.preDelayedR);
+    const uint64_t preDelayed = positionBehind(job.historyL, start, static_cast<uint64_t>(job.preDelay));
+    const float* pL = readAt(job.historyL, preDelayed);
+    const float* pR = readAt(job.historyR, preDelayed);
     float* u = work.diffused;
     int32_t i = 0;
     for (; i + kWidth <= count; i += kWidth) {
@@ -328,11 +297,9 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, Ta
 
     // Taps read after the frame's write: tap t of frame i is frame i + 1 - t.
     for (int32_t k = 0; k < kTaps; ++k) {
-        const uint64_t back = static_cast<uint64_t>(job.erTap[k]) - 1;
-        taps.left[k] = readView(job.historyL, positionBehind(job.historyL, startL, back), count,
-                                work.taps + k * kMaxRunFrames);
-        taps.right[k] = readView(job.historyR, positionBehind(job.historyR, startR, back), count,
-                                 work.taps + (kTaps + k) * kMaxRunFrames);
+        const uint64_t at = positionBehind(job.historyL, start, static_cast<uint64_t>(job.erTap[k]) - 1);
+        taps.left[k] = readAt(job.historyL, at);
+        taps.right[k] = readAt(job.historyR, at);
     }
     for (int32_t k = 0; k < kTaps; ++k) {
         prefetchRun(taps.left[k], count, false);
@@ -354,9 +321,8 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
         const VecF g = splat(gain);
         for (int32_t start = 0; start < count;) {
             const int32_t piece = delay < count - start ? delay : count - start;
-            const float* in = readView(
-                ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(delay)), piece, work.stageIn);
-            float* out = writeView(ring, piece, work.stageOut);
+            const float* in = readAt(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(delay)));
+            float* out = writeAt(ring);
             float* x = u + start;
             int32_t i = 0;
             for (; i + kWidth <= piece; i += kWidth) {
@@ -369,7 +335,7 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
                 out[i] = blocks::allpass(in[i], gain, xi);
                 x[i] = xi;
             }
-            commitWrite(ring, out, piece);
+            commitWrite(ring, piece);
             start += piece;
         }
     }
@@ -519,14 +485,13 @@ struct LineViews {
     float* out[kLines];
 };
 
-LineViews lineViews(const BlockJob& job, const Work& work, int32_t count) {
+LineViews lineViews(const BlockJob& job, int32_t count) {
     LineViews views;
     for (int32_t k = 0; k < kLines; ++k) {
         const Ring& ring = job.lines[k];
         views.in[k] =
-            readView(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.lineDelay[k])),
-                     count, work.lineIn + k * kMaxRunFrames);
-        views.out[k] = writeView(ring, count, work.lineOut + k * kMaxRunFrames);
+            readAt(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.lineDelay[k])));
+        views.out[k] = writeAt(ring);
     }
     for (int32_t k = 0; k < kLines; ++k) {
         prefetchRun(views.in[k], count, false);
@@ -618,7 +583,7 @@ void networkRun(BlockJob& job, const Work& work, LineViews& views, const TapView
     }
 
     for (int32_t k = 0; k < kLines; ++k) {
-        commitWrite(job.lines[k], views.out[k], count);
+        commitWrite(job.lines[k], count);
     }
 }
 
@@ -663,14 +628,14 @@ void renderBlock(BlockJob& job) {
         const int32_t count = job.runFrames < left ? job.runFrames : left;
         TapViews taps;
         if (ticks == nullptr) {
-            LineViews views = lineViews(job, work, count);
+            LineViews views = lineViews(job, count);
             const int32_t lead = filterLead(views, work, count, state, c);
             inputRun(job, work, offset, count, taps, c);
             diffuseRun(job, work, count);
             networkRun(job, work, views, taps, offset, count, lead, state, c);
         } else {
             uint64_t since = ticksNow();
-            LineViews views = lineViews(job, work, count);
+            LineViews views = lineViews(job, count);
             const int32_t lead = filterLead(views, work, count, state, c);
             chargeStage(ticks, kStageNetwork, since);
             inputRun(job, work, offset, count, taps, c);

@@ -23,7 +23,7 @@ constexpr int32_t kMaxRunFrames = 256;
 
 /// Floats of working memory a renderer needs (BlockJob::scratch), allocated
 /// once with the engine's delay memory.
-constexpr int32_t kScratchFloats = kMaxRunFrames * (3 + 2 * kTaps + 2 + 3 * kLines);
+constexpr int32_t kScratchFloats = kMaxRunFrames * (1 + kLines);
 /// Alignment of that memory in bytes: a cache line, which aligns every vector.
 constexpr int32_t kScratchAlignment = 64;
 
@@ -37,11 +37,15 @@ enum Stage : int32_t {
 
 /// A circular buffer as a renderer sees it: `length` samples, where the
 /// sample written `d` writes ago (1 <= d <= length) sits `d` positions before
-/// writePos, wrapping at the start.
+/// writePos, wrapping at the start. After them, `mirror` more samples repeat
+/// the first `mirror` ones, so that a run of up to `mirror` samples from any
+/// position reads (and is written) in one piece; a renderer keeps the two in
+/// agreement when it writes.
 struct Ring {
     float* data;
     uint64_t length;
     uint64_t writePos;  ///< below length
+    uint64_t mirror;    ///< min(kMaxRunFrames, length)
 };
 
 /// One block's work: the engine's memory, its block values and the audio.
@@ -62,7 +66,7 @@ struct BlockJob {
     /// can be written into the histories before they are read.
     int32_t runFrames;
 
-    Ring historyL;
+    Ring historyL;  ///< the two histories have one length and one write position
     Ring historyR;
     Ring diffusers[kStages];
     Ring lines[kLines];

@@ -93,34 +93,48 @@ int main(int argc, char** argv) {
     std::printf("instance_bench on %s\n\n", solenne_bench::platformName());
     reportMemory(csv);
 
-    std::printf("Engines called in turn, %.0f Hz, %d-frame blocks, widest path\n", kRate, kBlock);
+    std::printf(
+        "Engines called in turn, %.0f Hz, %d-frame blocks, widest path; the sessions timed in turns\n", kRate,
+        kBlock);
     std::printf("%10s %16s %12s\n", "engines", "ns/engine/frame", "vs one");
+    // Every session exists at once and the sessions take turns, so that a
+    // slower or faster spell of the machine falls on all of them alike.
     const int counts[] = {1, 2, 4, 8, 16, 32, 64};
-    double single = 0.0;
-    for (const int count : counts) {
-        std::vector<std::unique_ptr<Instance>> session;
-        for (int i = 0; i < count; ++i) {
-            session.push_back(std::make_unique<Instance>(static_cast<uint32_t>(i + 1)));
+    constexpr int kSessions = sizeof counts / sizeof counts[0];
+    std::vector<std::vector<std::unique_ptr<Instance>>> sessions(kSessions);
+    uint32_t seed = 1;
+    for (int s = 0; s < kSessions; ++s) {
+        for (int i = 0; i < counts[s]; ++i) {
+            sessions[static_cast<std::size_t>(s)].push_back(std::make_unique<Instance>(seed++));
         }
-        // A second of sound through every engine first.
+    }
+    const auto renderCycle = [](const std::vector<std::unique_ptr<Instance>>& session) {
+        for (const auto& instance : session) {
+            instance->render();
+        }
+    };
+    // A second of sound through every engine first.
+    for (const auto& session : sessions) {
         for (int64_t done = 0; done < static_cast<int64_t>(kRate); done += kBlock) {
-            for (const auto& instance : session) {
-                instance->render();
-            }
+            renderCycle(session);
         }
-        // Each timed batch renders the same number of engine-frames.
-        const int cycles = 512 / count > 0 ? 512 / count : 1;
-        const double perCycle = solenne_bench::timeInTurns(1, rounds, cycles, [&](int) {
-            for (const auto& instance : session) {
-                instance->render();
-            }
-        })[0];
-        const double perFrame = perCycle / (static_cast<double>(count) * kBlock);
-        if (count == 1) {
-            single = perFrame;
+    }
+    // Each turn renders the same number of engine-blocks in every session,
+    // enough that bringing a session back into the caches at the start of its
+    // turn costs little of it.
+    constexpr int kEngineBlocksPerTurn = 8192;
+    const std::vector<double> perTurn = solenne_bench::timeInTurns(kSessions, rounds, 1, [&](int s) {
+        const auto& session = sessions[static_cast<std::size_t>(s)];
+        for (int cycle = 0; cycle < kEngineBlocksPerTurn / counts[s]; ++cycle) {
+            renderCycle(session);
         }
-        std::printf("%10d %16.2f %12.2f\n", count, perFrame, perFrame / single);
-        csv.row("instances", {std::to_string(count), number(perFrame), number(perFrame / single)});
+    });
+    const double single = perTurn[0] / (static_cast<double>(kEngineBlocksPerTurn) * kBlock);
+    for (int s = 0; s < kSessions; ++s) {
+        const double perFrame =
+            perTurn[static_cast<std::size_t>(s)] / (static_cast<double>(kEngineBlocksPerTurn) * kBlock);
+        std::printf("%10d %16.2f %12.2f\n", counts[s], perFrame, perFrame / single);
+        csv.row("instances", {std::to_string(counts[s]), number(perFrame), number(perFrame / single)});
     }
     return 0;
 }

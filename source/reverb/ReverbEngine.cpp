@@ -184,6 +184,7 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     roomUsed = -1.0;
     spreadUsed = -1;
     blockValuesValid = false;
+    renderJobCurrent = false;
     smoothingStarted = false;
     reset();
 }
@@ -327,6 +328,7 @@ void ReverbEngine::beginBlock() {
     }
     if (delaysChanged) {
         runFrames = blockRunFrames();
+        renderJobCurrent = false;
     }
 
     const bool startAtTarget = !smoothingStarted;

@@ -10,6 +10,7 @@
 
 #include "reverb/DelayLine.h"
 #include "reverb/QrDspEngine.h"
+#include "reverb/ReverbKernels.h"
 #include "reverb/ReverbTables.h"
 
 namespace quorelle {
@@ -150,6 +151,9 @@ private:
     /// Frames per run of the block renderer for this block's delays; small
     /// values mean the per-frame path serves better.
     int32_t blockRunFrames() const;
+    /// Sets what renderJob keeps from block to block: the delay memory, the
+    /// delays, gains and taps, and where the working memory starts.
+    void fillRenderJob();
 
     double sampleRate = 44100.0;
     float smoothDiffusion = 1.0f;
@@ -184,6 +188,11 @@ private:
     /// Whether every delay line's mirror holds a copy of its first samples,
     /// as the block renderer needs; the per-frame path leaves them behind.
     bool mirrorsCurrent = true;
+    /// The block renderer's job. What changes only with the delay memory or
+    /// the block values is set when they change (renderJobCurrent false);
+    /// the audio, write positions and smoothed controls on every call.
+    kernels::BlockJob renderJob{};
+    bool renderJobCurrent = false;
     uint64_t* stageTicks = nullptr;
 };
 

@@ -70,6 +70,32 @@ int32_t ReverbEngine::blockRunFrames() const {
     return static_cast<int32_t>(std::min<int64_t>(frames, history - longest));
 }
 
+void ReverbEngine::fillRenderJob() {
+    kernels::BlockJob& job = renderJob;
+    job.runFrames = runFrames;
+    job.historyL = ringOf(preDelayL);
+    job.historyR = ringOf(preDelayR);
+    for (int32_t j = 0; j < kNumDiffusers; ++j) {
+        const auto i = static_cast<std::size_t>(j);
+        job.diffusers[j] = ringOf(diffusers[i]);
+        job.diffuserDelay[j] = block.diffuserDelay[i];
+    }
+    for (int32_t k = 0; k < kNumLines; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        job.lines[k] = ringOf(lines[i]);
+        job.lineDelay[k] = block.lineDelay[i];
+        job.decayGain[k] = decayGain[i];
+    }
+    job.preDelay = block.preDelaySamples;
+    for (int32_t k = 0; k < kNumErTaps; ++k) {
+        job.erTap[k] = erTap[static_cast<std::size_t>(k)];
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(renderScratch.data());
+    const auto alignment = static_cast<std::uintptr_t>(kernels::kScratchAlignment);
+    job.scratch = renderScratch.data() + ((alignment - address % alignment) % alignment) / sizeof(float);
+    renderJobCurrent = true;
+}
+
 void ReverbEngine::process(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) {
     // Controls move once per call, even for an empty block.
     beginBlock();
@@ -93,30 +119,24 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
         mirrorsCurrent = true;
     }
 
-    kernels::BlockJob job;
+    kernels::BlockJob& job = renderJob;
+    if (!renderJobCurrent) {
+        fillRenderJob();
+    }
     job.inL = inL;
     job.inR = inR;
     job.outL = outL;
     job.outR = outR;
     job.numSamples = numSamples;
-    job.runFrames = runFrames;
-    job.historyL = ringOf(preDelayL);
-    job.historyR = ringOf(preDelayR);
+    job.historyL.writePos = preDelayL.writePosition();
+    job.historyR.writePos = preDelayR.writePosition();
     for (int32_t j = 0; j < kNumDiffusers; ++j) {
         const auto i = static_cast<std::size_t>(j);
-        job.diffusers[j] = ringOf(diffusers[i]);
-        job.diffuserDelay[j] = block.diffuserDelay[i];
+        job.diffusers[j].writePos = diffusers[i].writePosition();
         job.diffuserGain[j] = smoothDiffusion * kDiffuserGains[i];
     }
     for (int32_t k = 0; k < kNumLines; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        job.lines[k] = ringOf(lines[i]);
-        job.lineDelay[k] = block.lineDelay[i];
-        job.decayGain[k] = decayGain[i];
-    }
-    job.preDelay = block.preDelaySamples;
-    for (int32_t k = 0; k < kNumErTaps; ++k) {
-        job.erTap[k] = erTap[static_cast<std::size_t>(k)];
+        job.lines[k].writePos = lines[static_cast<std::size_t>(k)].writePosition();
     }
     job.damping = smoothDamping;
     job.earlyWeight = smoothEarlyLate;
@@ -127,9 +147,6 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     job.gainR = smoothGainR;
     job.lowpassState = lowpassState.data();
     job.stageTicks = stageTicks;
-    const auto address = reinterpret_cast<std::uintptr_t>(renderScratch.data());
-    const auto alignment = static_cast<std::uintptr_t>(kernels::kScratchAlignment);
-    job.scratch = renderScratch.data() + ((alignment - address % alignment) % alignment) / sizeof(float);
 
     if (simdLevel == SimdLevel::kAvx512) {
         kernels::renderBlockAvx512(job);

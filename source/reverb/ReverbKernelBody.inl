@@ -309,35 +309,47 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, Ta
 
 // --- Diffuser ----------------------------------------------------------------
 
-/// Passes the run through the six allpass stages, one stage at a time. A
-/// stage works in pieces no longer than its delay, so each piece reads only
-/// what earlier pieces wrote.
+/// Passes the run through the six allpass stages, all six for a vector of
+/// frames before the next vector, in pieces no longer than the shortest
+/// stage delay: each piece then reads only what earlier pieces wrote.
 void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
-    float* u = work.diffused;
+    int32_t shortest = job.diffuserDelay[0];
+    VecF g[kStages];
     for (int32_t j = 0; j < kStages; ++j) {
-        Ring& ring = job.diffusers[j];
-        const int32_t delay = job.diffuserDelay[j];
-        const float gain = job.diffuserGain[j];
-        const VecF g = splat(gain);
-        for (int32_t start = 0; start < count;) {
-            const int32_t piece = delay < count - start ? delay : count - start;
-            const float* in = readAt(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(delay)));
-            float* out = writeAt(ring);
-            float* x = u + start;
-            int32_t i = 0;
-            for (; i + kWidth <= piece; i += kWidth) {
-                VecF xi = load(x + i);
-                store(out + i, blocks::allpass(load(in + i), g, xi));
-                store(x + i, xi);
-            }
-            for (; i < piece; ++i) {
-                float xi = x[i];
-                out[i] = blocks::allpass(in[i], gain, xi);
-                x[i] = xi;
-            }
-            commitWrite(ring, piece);
-            start += piece;
+        shortest = job.diffuserDelay[j] < shortest ? job.diffuserDelay[j] : shortest;
+        g[j] = splat(job.diffuserGain[j]);
+    }
+    for (int32_t start = 0; start < count;) {
+        const int32_t piece = shortest < count - start ? shortest : count - start;
+        const float* in[kStages];
+        float* out[kStages];
+        for (int32_t j = 0; j < kStages; ++j) {
+            const Ring& ring = job.diffusers[j];
+            in[j] = readAt(ring,
+                           positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.diffuserDelay[j])));
+            out[j] = writeAt(ring);
         }
+        float* u = work.diffused + start;
+        int32_t i = 0;
+        for (; i + kWidth <= piece; i += kWidth) {
+            VecF x = load(u + i);
+#pragma GCC unroll 6
+            for (int32_t j = 0; j < kStages; ++j) {
+                store(out[j] + i, blocks::allpass(load(in[j] + i), g[j], x));
+            }
+            store(u + i, x);
+        }
+        for (; i < piece; ++i) {
+            float x = u[i];
+            for (int32_t j = 0; j < kStages; ++j) {
+                out[j][i] = blocks::allpass(in[j][i], job.diffuserGain[j], x);
+            }
+            u[i] = x;
+        }
+        for (int32_t j = 0; j < kStages; ++j) {
+            commitWrite(job.diffusers[j], piece);
+        }
+        start += piece;
     }
 }
 

@@ -224,15 +224,16 @@ SOLENNE_INLINE void appendFinite(Ring& ring, const float* in, int32_t count) {
     commitWrite(ring, count);
 }
 
-/// Asks for the cache lines of `count` samples from `from` ahead of use (to
-/// write them when `forWriting`).
-SOLENNE_INLINE void prefetchRun(const float* from, int32_t count, bool forWriting) {
+/// Asks for the cache lines of `count` samples from each of the `kStreams`
+/// places ahead of use (to write them when `forWriting`), the streams side by
+/// side, so that a short run costs few instructions.
+template <int32_t kStreams, bool forWriting, typename Pointer>
+SOLENNE_INLINE void prefetchRuns(const Pointer (&from)[kStreams], int32_t count) {
     constexpr int32_t kFloatsPerLine = 16;
     for (int32_t i = 0; i < count; i += kFloatsPerLine) {
-        if (forWriting) {
-            __builtin_prefetch(from + i, 1);
-        } else {
-            __builtin_prefetch(from + i, 0);
+#pragma GCC unroll 16
+        for (int32_t k = 0; k < kStreams; ++k) {
+            __builtin_prefetch(from[k] + i, forWriting ? 1 : 0);
         }
     }
 }
@@ -301,10 +302,8 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, Ta
         taps.left[k] = readAt(job.historyL, at);
         taps.right[k] = readAt(job.historyR, at);
     }
-    for (int32_t k = 0; k < kTaps; ++k) {
-        prefetchRun(taps.left[k], count, false);
-        prefetchRun(taps.right[k], count, false);
-    }
+    prefetchRuns<kTaps, false>(taps.left, count);
+    prefetchRuns<kTaps, false>(taps.right, count);
 }
 
 // --- Diffuser ----------------------------------------------------------------
@@ -505,12 +504,8 @@ LineViews lineViews(const BlockJob& job, int32_t count) {
             readAt(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.lineDelay[k])));
         views.out[k] = writeAt(ring);
     }
-    for (int32_t k = 0; k < kLines; ++k) {
-        prefetchRun(views.in[k], count, false);
-    }
-    for (int32_t k = 0; k < kLines; ++k) {
-        prefetchRun(views.out[k], count, true);
-    }
+    prefetchRuns<kLines, false>(views.in, count);
+    prefetchRuns<kLines, true>(views.out, count);
     return views;
 }
 

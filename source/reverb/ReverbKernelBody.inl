@@ -267,26 +267,48 @@ struct Coefficients {
 
 // --- Input side: histories, pre-delay, early reflections ----------------------
 
-/// Where each early-reflection tap of a run reads each history.
-struct TapViews {
-    const float* left[kTaps];
-    const float* right[kTaps];
+/// Where a run reads and writes the histories: each early-reflection tap and
+/// the pre-delay, and where the run is appended. The two histories have one
+/// length and one write position, so every delay reads both at the same
+/// place.
+struct HistoryViews {
+    const float* tapL[kTaps];
+    const float* tapR[kTaps];
+    const float* preDelayed[2];
+    float* append[2];
 };
 
-/// Appends the run to both histories and forms the diffuser input of every
-/// frame of the run; sets `taps` to where the run's taps read.
-void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, TapViews& taps,
-              const Coefficients& c) {
-    // The two histories have one length and one write position, so every
-    // delay reads both at the same place.
+/// The run's places in the histories, whose memory it asks for ahead of use.
+HistoryViews historyViews(const BlockJob& job, int32_t count) {
+    HistoryViews views;
     const uint64_t start = job.historyL.writePos;
-    appendFinite(job.historyL, job.inL + offset, count);
-    appendFinite(job.historyR, job.inR + offset, count);
-
+    // Taps read after the frame's write: tap t of frame i is frame i + 1 - t.
+    for (int32_t k = 0; k < kTaps; ++k) {
+        const uint64_t at = positionBehind(job.historyL, start, static_cast<uint64_t>(job.erTap[k]) - 1);
+        views.tapL[k] = readAt(job.historyL, at);
+        views.tapR[k] = readAt(job.historyR, at);
+    }
     // Frame i reads the pre-delay before its own write: frame i - preDelay.
     const uint64_t preDelayed = positionBehind(job.historyL, start, static_cast<uint64_t>(job.preDelay));
-    const float* pL = readAt(job.historyL, preDelayed);
-    const float* pR = readAt(job.historyR, preDelayed);
+    views.preDelayed[0] = readAt(job.historyL, preDelayed);
+    views.preDelayed[1] = readAt(job.historyR, preDelayed);
+    views.append[0] = writeAt(job.historyL);
+    views.append[1] = writeAt(job.historyR);
+    prefetchRuns<kTaps, false>(views.tapL, count);
+    prefetchRuns<kTaps, false>(views.tapR, count);
+    prefetchRuns<2, false>(views.preDelayed, count);
+    prefetchRuns<2, true>(views.append, count);
+    return views;
+}
+
+/// Appends the run to both histories and forms the diffuser input of every
+/// frame of the run.
+void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, const HistoryViews& views,
+              const Coefficients& c) {
+    appendFinite(job.historyL, job.inL + offset, count);
+    appendFinite(job.historyR, job.inR + offset, count);
+    const float* pL = views.preDelayed[0];
+    const float* pR = views.preDelayed[1];
     float* u = work.diffused;
     int32_t i = 0;
     for (; i + kWidth <= count; i += kWidth) {
@@ -295,18 +317,23 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, Ta
     for (; i < count; ++i) {
         u[i] = (pR[i] + pL[i]) * blocks::kMonoSumGain;
     }
-
-    // Taps read after the frame's write: tap t of frame i is frame i + 1 - t.
-    for (int32_t k = 0; k < kTaps; ++k) {
-        const uint64_t at = positionBehind(job.historyL, start, static_cast<uint64_t>(job.erTap[k]) - 1);
-        taps.left[k] = readAt(job.historyL, at);
-        taps.right[k] = readAt(job.historyR, at);
-    }
-    prefetchRuns<kTaps, false>(taps.left, count);
-    prefetchRuns<kTaps, false>(taps.right, count);
 }
 
 // --- Diffuser ----------------------------------------------------------------
+
+/// Asks for the diffuser memory a run of `count` frames reads and writes.
+void prefetchDiffusers(const BlockJob& job, int32_t count) {
+    const float* in[kStages];
+    float* out[kStages];
+    for (int32_t j = 0; j < kStages; ++j) {
+        const Ring& ring = job.diffusers[j];
+        in[j] =
+            readAt(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.diffuserDelay[j])));
+        out[j] = writeAt(ring);
+    }
+    prefetchRuns<kStages, false>(in, count);
+    prefetchRuns<kStages, true>(out, count);
+}
 
 /// Passes the run through the six allpass stages, all six for a vector of
 /// frames before the next vector, in pieces no longer than the shortest
@@ -447,14 +474,14 @@ SOLENNE_INLINE Late mixGroup(const Work& work, int32_t at, float* const* lineOut
 /// summed in tap order, then late and early sound mixed with the dry input.
 /// Both inputs of a frame are read before either output is written (the
 /// arrays may alias).
-SOLENNE_INLINE void outputGroup(const BlockJob& job, const TapViews& taps, int32_t offset, int32_t at,
+SOLENNE_INLINE void outputGroup(const BlockJob& job, const HistoryViews& taps, int32_t offset, int32_t at,
                                 const Late& late, const Coefficients& c) {
     VecF earlyL = c.zero;
     VecF earlyR = c.zero;
 #pragma GCC unroll 16
     for (int32_t k = 0; k < kTaps; ++k) {
-        earlyL = earlyL + load(taps.left[k] + at);
-        earlyR = earlyR + load(taps.right[k] + at);
+        earlyL = earlyL + load(taps.tapL[k] + at);
+        earlyR = earlyR + load(taps.tapR[k] + at);
     }
     earlyL = earlyL * c.earlyTapGain;
     earlyR = earlyR * c.earlyTapGain;
@@ -469,14 +496,14 @@ SOLENNE_INLINE void outputGroup(const BlockJob& job, const TapViews& taps, int32
 /// The last frames of a run that fill no whole vector, one at a time, after
 /// mixGroup has left their late sound in `lateL` and `lateR` (indexed from
 /// the group's first frame).
-void outputFrames(const BlockJob& job, const TapViews& taps, int32_t offset, int32_t at, int32_t count,
+void outputFrames(const BlockJob& job, const HistoryViews& taps, int32_t offset, int32_t at, int32_t count,
                   const float* lateL, const float* lateR) {
     for (int32_t i = 0; i < count; ++i) {
         float earlyL = 0.0f;
         float earlyR = 0.0f;
         for (int32_t k = 0; k < kTaps; ++k) {
-            earlyL = earlyL + taps.left[k][at + i];
-            earlyR = earlyR + taps.right[k][at + i];
+            earlyL = earlyL + taps.tapL[k][at + i];
+            earlyR = earlyR + taps.tapR[k][at + i];
         }
         earlyL = earlyL * blocks::kEarlyTapGain;
         earlyR = earlyR * blocks::kEarlyTapGain;
@@ -541,7 +568,7 @@ int32_t filterLead(const LineViews& views, const Work& work, int32_t count, VecF
 /// frames behind, so that the processor works on both at once. Within a run
 /// the lines are read before they are written (a run is no longer than any
 /// line delay), so the order of groups is free.
-void networkRun(BlockJob& job, const Work& work, LineViews& views, const TapViews& taps, int32_t offset,
+void networkRun(BlockJob& job, const Work& work, LineViews& views, const HistoryViews& taps, int32_t offset,
                 int32_t count, int32_t lead, VecF state[kLineGroups], const Coefficients& c) {
     const int32_t whole = count - count % kWidth;
     const int32_t rest = count - whole;
@@ -633,9 +660,10 @@ void renderBlock(BlockJob& job) {
     for (int32_t offset = 0; offset < job.numSamples;) {
         const int32_t left = job.numSamples - offset;
         const int32_t count = job.runFrames < left ? job.runFrames : left;
-        TapViews taps;
         if (ticks == nullptr) {
             LineViews views = lineViews(job, count);
+            const HistoryViews taps = historyViews(job, count);
+            prefetchDiffusers(job, count);
             const int32_t lead = filterLead(views, work, count, state, c);
             inputRun(job, work, offset, count, taps, c);
             diffuseRun(job, work, count);
@@ -645,6 +673,8 @@ void renderBlock(BlockJob& job) {
             LineViews views = lineViews(job, count);
             const int32_t lead = filterLead(views, work, count, state, c);
             chargeStage(ticks, kStageNetwork, since);
+            const HistoryViews taps = historyViews(job, count);
+            prefetchDiffusers(job, count);
             inputRun(job, work, offset, count, taps, c);
             chargeStage(ticks, kStageInput, since);
             diffuseRun(job, work, count);

@@ -121,30 +121,48 @@ void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
         std::printf(" %9s %6s", levelName(level), "x");
     }
     std::printf("\n");
+    // Every path at every block size exists at once and all of them take
+    // turns, so that a slower or faster spell of the machine falls on every
+    // figure of the table alike. A turn renders enough frames that bringing
+    // an engine back into the caches at its start costs little of it.
+    constexpr std::size_t kBlockSizes = sizeof blockSizes / sizeof blockSizes[0];
+    const int32_t framesPerTurn = 8 * settings.framesPerBatch;
+    const std::size_t paths = 1 + levels.size();
+    std::vector<Contender> contenders(kBlockSizes * paths);
+    for (std::size_t b = 0; b < kBlockSizes; ++b) {
+        for (std::size_t p = 0; p < paths; ++p) {
+            Contender& path = contenders[b * paths + p];
+            path.reference = p == 0;
+            if (p > 0) {
+                path.engine.setSimdLevel(levels[p - 1]);
+            }
+            path.start(kRate, blockSizes[b], 1);
+        }
+    }
+    const std::vector<double> ns =
+        solenne_bench::timeInTurns(static_cast<int>(contenders.size()), settings.rounds, 1, [&](int c) {
+            Contender& path = contenders[static_cast<std::size_t>(c)];
+            for (int32_t done = 0; done < framesPerTurn; done += path.blockSize) {
+                path.render();
+            }
+        });
     std::vector<double> at512(levels.size());
     double referenceAt512 = 0.0;
-    for (const int32_t block : blockSizes) {
-        const int contenders = 1 + static_cast<int>(levels.size());
-        std::vector<Contender> paths(static_cast<std::size_t>(contenders));
-        paths[0].reference = true;
-        for (std::size_t l = 0; l < levels.size(); ++l) {
-            paths[l + 1].engine.setSimdLevel(levels[l]);
-        }
-        for (Contender& path : paths) {
-            path.start(kRate, block, 1);
-        }
-        const int batch = settings.framesPerBatch / block > 0 ? settings.framesPerBatch / block : 1;
-        const std::vector<double> ns = solenne_bench::timeInTurns(
-            contenders, settings.rounds, batch, [&](int c) { paths[static_cast<std::size_t>(c)].render(); });
-        const double reference = ns[0] / block;
+    for (std::size_t b = 0; b < kBlockSizes; ++b) {
+        const int32_t block = blockSizes[b];
+        const auto perFrame = [&](std::size_t p) {
+            const int32_t frames = (framesPerTurn + block - 1) / block * block;
+            return ns[b * paths + p] / frames;
+        };
+        const double reference = perFrame(0);
         std::printf("%8d %10.2f", block, reference);
         std::vector<std::string> cells = {std::to_string(block), number(reference), "0", "0", "0"};
         for (std::size_t l = 0; l < levels.size(); ++l) {
-            const double perFrame = ns[l + 1] / block;
-            std::printf(" %9.2f %6.2f", perFrame, reference / perFrame);
-            cells[2 + static_cast<std::size_t>(levels[l])] = number(perFrame);
+            const double renderer = perFrame(l + 1);
+            std::printf(" %9.2f %6.2f", renderer, reference / renderer);
+            cells[2 + static_cast<std::size_t>(levels[l])] = number(renderer);
             if (block == 512) {
-                at512[l] = perFrame;
+                at512[l] = renderer;
             }
         }
         if (block == 512) {

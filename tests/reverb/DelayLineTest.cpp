@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "reverb/DelayLine.h"
@@ -22,6 +23,33 @@ TEST(DelayLine, LengthIsDelayPlusTwoAndAtLeastEight) {
         line.setMaxDelay(c.maxDelay);
         EXPECT_EQ(line.size(), c.length) << "maxDelay " << c.maxDelay;
         EXPECT_EQ(line.writePosition(), 0u);
+    }
+}
+
+TEST(DelayLine, TheMirrorIsNoLongerThanTheLineAndLeavesItsLengthAlone) {
+    struct Case {
+        uint64_t maxDelay;
+        uint64_t mirror;
+        std::size_t length;
+        std::size_t mirrorSize;
+    };
+    const Case cases[] = {{0, 256, 8, 8}, {100, 256, 102, 102}, {1000, 256, 1002, 256}, {1000, 0, 1002, 0}};
+    for (const Case& c : cases) {
+        DelayLine line;
+        line.setMaxDelay(c.maxDelay, c.mirror);
+        EXPECT_EQ(line.size(), c.length) << "maxDelay " << c.maxDelay << " mirror " << c.mirror;
+        EXPECT_EQ(line.mirrorSize(), c.mirrorSize) << "maxDelay " << c.maxDelay << " mirror " << c.mirror;
+        // Writing wraps at the line's length, not at the end of the mirror.
+        for (std::size_t i = 0; i < c.length; ++i) {
+            line.write(1.0f);
+        }
+        EXPECT_EQ(line.writePosition(), 0u);
+        // Clearing silences the mirror too.
+        std::fill(line.writableData(), line.writableData() + c.length + c.mirrorSize, 2.0f);
+        line.clear();
+        for (std::size_t i = 0; i < c.length + c.mirrorSize; ++i) {
+            ASSERT_EQ(line.data()[i], 0.0f) << "sample " << i;
+        }
     }
 }
 

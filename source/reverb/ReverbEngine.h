@@ -188,9 +188,11 @@ private:
     /// Whether every delay line's mirror holds a copy of its first samples,
     /// as the block renderer needs; the per-frame path leaves them behind.
     bool mirrorsCurrent = true;
-    /// The block renderer's job. What changes only with the delay memory or
-    /// the block values is set when they change (renderJobCurrent false);
-    /// the audio, write positions and smoothed controls on every call.
+    /// The block renderer's job. What changes only with the delay memory, the
+    /// block values or the per-frame path (which moves the write positions)
+    /// is set when they change (renderJobCurrent false); the audio and the
+    /// smoothed controls on every call. Between block-path calls its rings'
+    /// write positions are the delay lines' own.
     kernels::BlockJob renderJob{};
     bool renderJobCurrent = false;
     uint64_t* stageTicks = nullptr;

@@ -128,15 +128,8 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     job.outL = outL;
     job.outR = outR;
     job.numSamples = numSamples;
-    job.historyL.writePos = preDelayL.writePosition();
-    job.historyR.writePos = preDelayR.writePosition();
     for (int32_t j = 0; j < kNumDiffusers; ++j) {
-        const auto i = static_cast<std::size_t>(j);
-        job.diffusers[j].writePos = diffusers[i].writePosition();
-        job.diffuserGain[j] = smoothDiffusion * kDiffuserGains[i];
-    }
-    for (int32_t k = 0; k < kNumLines; ++k) {
-        job.lines[k].writePos = lines[static_cast<std::size_t>(k)].writePosition();
+        job.diffuserGain[j] = smoothDiffusion * kDiffuserGains[static_cast<std::size_t>(j)];
     }
     job.damping = smoothDamping;
     job.earlyWeight = smoothEarlyLate;

@@ -59,8 +59,10 @@ void ReverbEngine::processReference(const float* inL, const float* inR, float* o
 
 void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL, float* outR,
                                 int32_t numSamples) {
-    // Writes sample by sample, leaving the mirrors behind.
+    // Writes sample by sample, leaving the mirrors and the renderer job's
+    // write positions behind.
     mirrorsCurrent = false;
+    renderJobCurrent = false;
     const auto preDelay = static_cast<uint64_t>(block.preDelaySamples);
     float diffuserGain[kNumDiffusers];
     for (std::size_t j = 0; j < kNumDiffusers; ++j) {

@@ -345,6 +345,40 @@ TEST(FastPathEquivalence, EveryRoomAndSpreadAcrossRates) {
     }
 }
 
+// --- Taking turns with the per-frame path -------------------------------------
+
+TEST(FastPathEquivalence, TakesTurnsWithThePerFramePathAcrossResetsAndPreparations) {
+    // The renderer keeps the lines' mirrors and its job between blocks; the
+    // per-frame path, a reset and a preparation in between must leave it
+    // nothing stale. Blocks of 300 frames wrap the shortest rings often.
+    enum class Step { kFast, kPerFrame, kReset, kPrepare };
+    const Step steps[] = {Step::kFast,     Step::kPerFrame, Step::kReset,    Step::kFast,  Step::kPerFrame,
+                          Step::kFast,     Step::kPerFrame, Step::kPerFrame, Step::kReset, Step::kReset,
+                          Step::kFast,     Step::kPerFrame, Step::kPrepare,  Step::kFast,  Step::kFast,
+                          Step::kPerFrame, Step::kReset,    Step::kFast};
+    constexpr std::size_t kSteps = sizeof steps / sizeof steps[0];
+    const test::Stereo in = test::noise(300 * 2 * kSteps, 11);
+    for (const SimdLevel level : levelsHere()) {
+        SCOPED_TRACE(levelName(level));
+        Pair pair(level, 48000.0, 512);
+        std::size_t at = 0;
+        for (std::size_t s = 0; s < kSteps; ++s) {
+            for (int i = 0; i < 2; ++i, at += 300) {
+                if (steps[s] == Step::kReset) {
+                    pair.reset();
+                } else if (steps[s] == Step::kPrepare) {
+                    pair.prepare(44100.0, 512);
+                }
+                ASSERT_EQ(pair.block(in, at, 300, Buffers::kSeparate, steps[s] == Step::kPerFrame), "")
+                    << "step " << s << ", at frame " << at;
+                // Memory that is merely rotated still sounds the same: compare it
+                // after every block.
+                ASSERT_EQ(pair.memoryDifference(), "") << "step " << s << ", at frame " << at;
+            }
+        }
+    }
+}
+
 // --- Delays at the renderer's limits ---------------------------------------
 
 /// Rates and pre-delays at the edges of the renderer's work: a history filled

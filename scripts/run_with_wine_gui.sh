@@ -29,8 +29,25 @@ if [ "${1:-}" = --inner ]; then
   # The prefix's server, started here so that it ends as soon as the
   # program's last process does (not seconds later).
   "$wineserver" -p0 2>/dev/null || true
-  status=0
-  "$wine" "$@" || status=$?
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  run() {
+    set +e +o pipefail
+    "$wine" "$@" 2>&1 | tee "$log"
+    status=${PIPESTATUS[0]}
+    set -e -o pipefail
+  }
+  run "$@"
+  # Wine 8 now and then crashes on its own way out (glibc reports a damaged
+  # heap in Wine's Unix side) after a test program has finished and said that
+  # every test passed. Such a run is repeated once; a crash before that line,
+  # or any failed test, stands.
+  if [ "$status" -ge 128 ] && grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]' "$log"; then
+    echo "run_with_wine_gui: Wine crashed (status $status) after the program passed; running it again" >&2
+    "$wineserver" -w 2>/dev/null || true
+    "$wineserver" -p0 2>/dev/null || true
+    run "$@"
+  fi
   "$wineserver" -w 2>/dev/null || true
   exit "$status"
 fi

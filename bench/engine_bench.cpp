@@ -24,6 +24,7 @@ namespace {
 
 using quorelle::solenne::ReverbEngine;
 using quorelle::solenne::SimdLevel;
+using quorelle::solenne::simdLevelName;
 using solenne_bench::Clock;
 using solenne_bench::number;
 
@@ -87,38 +88,16 @@ struct Settings {
     int32_t framesPerBatch = 16384;
 };
 
-const char* levelName(SimdLevel level) {
-    switch (level) {
-        case SimdLevel::kAvx512:
-            return "AVX-512";
-        case SimdLevel::kAvx2:
-            return "AVX2";
-        default:
-            return "SSE2";
-    }
-}
-
-/// Every instruction set this processor offers, narrowest first.
-std::vector<SimdLevel> levelsHere() {
-    std::vector<SimdLevel> levels;
-    for (const SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-        if (level <= ReverbEngine::widestSimdLevel()) {
-            levels.push_back(level);
-        }
-    }
-    return levels;
-}
-
 /// The reference path and every renderer this processor has at each block
 /// size, timed in turns. The CSV row has a column for each of SSE2, AVX2 and
 /// AVX-512, 0 where the processor lacks it.
 void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
-    const std::vector<SimdLevel> levels = levelsHere();
+    const std::vector<SimdLevel> levels = ReverbEngine::simdLevelsHere();
     const int32_t blockSizes[] = {32, 64, 128, 256, 512, 1024, 4096};
     std::printf("Cost per stereo frame at %.0f Hz, ns (x = reference / renderer)\n", kRate);
     std::printf("%8s %10s", "block", "reference");
     for (const SimdLevel level : levels) {
-        std::printf(" %9s %6s", levelName(level), "x");
+        std::printf(" %9s %6s", simdLevelName(level), "x");
     }
     std::printf("\n");
     // Every path at every block size exists at once and all of them take
@@ -173,9 +152,9 @@ void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
     }
     std::printf("Reference / renderer at 512-frame blocks:");
     for (std::size_t l = 0; l < levels.size(); ++l) {
-        std::printf(" %s %.2f%s", levelName(levels[l]), referenceAt512 / at512[l],
+        std::printf(" %s %.2f%s", simdLevelName(levels[l]), referenceAt512 / at512[l],
                     l + 1 < levels.size() ? "," : "\n\n");
-        csv.row("speedup_512", {levelName(levels[l]), number(referenceAt512 / at512[l])});
+        csv.row("speedup_512", {simdLevelName(levels[l]), number(referenceAt512 / at512[l])});
     }
 }
 
@@ -183,7 +162,7 @@ void comparePaths(const Settings& settings, solenne_bench::CsvOut& csv) {
 /// the fixed cost of a call adds per frame when a host asks for small blocks.
 void compareBlockSizes(const Settings& settings, solenne_bench::CsvOut& csv) {
     std::printf("Cost per frame at 32-frame blocks / at 512, timed in turns:");
-    const std::vector<SimdLevel> levels = levelsHere();
+    const std::vector<SimdLevel> levels = ReverbEngine::simdLevelsHere();
     for (std::size_t l = 0; l < levels.size(); ++l) {
         Contender paths[2];
         const int32_t blocks[2] = {32, 512};
@@ -198,8 +177,8 @@ void compareBlockSizes(const Settings& settings, solenne_bench::CsvOut& csv) {
             }
         });
         const double ratio = ns[0] / ns[1];
-        std::printf(" %s %.2f%s", levelName(levels[l]), ratio, l + 1 < levels.size() ? "," : "\n\n");
-        csv.row("small_block_ratio", {levelName(levels[l]), number(ratio)});
+        std::printf(" %s %.2f%s", simdLevelName(levels[l]), ratio, l + 1 < levels.size() ? "," : "\n\n");
+        csv.row("small_block_ratio", {simdLevelName(levels[l]), number(ratio)});
     }
 }
 
@@ -221,7 +200,7 @@ void splitStages(const Settings& settings, solenne_bench::CsvOut& csv) {
     const char* names[] = {"histories and pre-delay", "diffuser", "network, early taps and mixing"};
     const char* keys[] = {"input", "diffuser", "network"};
     std::printf("Where the block renderer's time goes at %.0f Hz, %d frames, ns per frame\n", kRate, block);
-    for (const SimdLevel level : levelsHere()) {
+    for (const SimdLevel level : ReverbEngine::simdLevelsHere()) {
         Contender path;
         path.engine.setSimdLevel(level);
         path.start(kRate, block, 1);
@@ -236,8 +215,8 @@ void splitStages(const Settings& settings, solenne_bench::CsvOut& csv) {
             total += static_cast<double>(t);
         }
         const double perFrame = perBlock / block;
-        std::printf("  %s: %.2f in all;", levelName(level), perFrame);
-        std::vector<std::string> cells = {levelName(level), number(perFrame)};
+        std::printf("  %s: %.2f in all;", simdLevelName(level), perFrame);
+        std::vector<std::string> cells = {simdLevelName(level), number(perFrame)};
         for (int s = 0; s < 3; ++s) {
             const double share = total > 0.0 ? static_cast<double>(ticks[s]) / total : 0.0;
             std::printf(" %s %.2f%s", names[s], share * perFrame, s < 2 ? "," : "\n");
@@ -290,7 +269,7 @@ int main(int argc, char** argv) {
     }
     solenne_bench::CsvOut csv(solenne_bench::csvPath(argc, argv));
     std::printf("engine_bench on %s, widest instruction set %s\n\n", solenne_bench::platformName(),
-                levelName(ReverbEngine::widestSimdLevel()));
+                simdLevelName(ReverbEngine::widestSimdLevel()));
     warmUp();
     comparePaths(settings, csv);
     compareBlockSizes(settings, csv);

@@ -51,6 +51,13 @@ public:
         writePos = next == bufferLength ? 0 : next;
     }
 
+    /// Makes the mirror a copy of the first samples again, after writes that
+    /// left it behind (read and write do).
+    void refreshMirror() {
+        std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(mirrorLength),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(bufferLength));
+    }
+
     /// Silences the buffer and its mirror; size and write position stay.
     void clear() { std::fill(buffer.begin(), buffer.end(), 0.0f); }
 

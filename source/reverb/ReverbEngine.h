@@ -55,6 +55,9 @@ struct BlockValues {
 /// use, narrowest first. Every one gives the same bits.
 enum class SimdLevel : int32_t { kSse2 = 0, kAvx2 = 1, kAvx512 = 2 };
 
+/// "SSE2", "AVX2" or "AVX-512", as benchmarks and tests print it.
+const char* simdLevelName(SimdLevel level);
+
 /// The sixteen nominal line lengths (samples at 44.1 kHz) of a room index,
 /// interpolated between the room 0, 4 and 9 tables; the index is clamped to 0..9.
 LineLengths roomNominalLengths(int32_t room);
@@ -94,6 +97,9 @@ public:
 
     /// The widest instruction set this processor offers to process.
     static SimdLevel widestSimdLevel();
+    /// Every instruction set this processor offers to process, narrowest
+    /// first (for tests and benchmarks; allocates).
+    static std::vector<SimdLevel> simdLevelsHere();
     /// Makes process use at most `level` (never more than the processor
     /// has), for tests and benchmarks. The default is the widest.
     void setSimdLevel(SimdLevel level);

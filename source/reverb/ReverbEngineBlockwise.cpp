@@ -28,12 +28,6 @@ kernels::Ring ringOf(DelayLine& line) {
             static_cast<uint64_t>(line.mirrorSize())};
 }
 
-/// Copies the first samples of a delay line into its mirror.
-void refreshMirror(DelayLine& line) {
-    float* data = line.writableData();
-    std::copy(data, data + line.mirrorSize(), data + line.size());
-}
-
 }  // namespace
 
 SimdLevel ReverbEngine::widestSimdLevel() {
@@ -48,6 +42,27 @@ SimdLevel ReverbEngine::widestSimdLevel() {
     }
 #endif
     return SimdLevel::kSse2;
+}
+
+std::vector<SimdLevel> ReverbEngine::simdLevelsHere() {
+    std::vector<SimdLevel> levels;
+    for (const SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+        if (level <= widestSimdLevel()) {
+            levels.push_back(level);
+        }
+    }
+    return levels;
+}
+
+const char* simdLevelName(SimdLevel level) {
+    switch (level) {
+        case SimdLevel::kAvx512:
+            return "AVX-512";
+        case SimdLevel::kAvx2:
+            return "AVX2";
+        default:
+            return "SSE2";
+    }
 }
 
 void ReverbEngine::setSimdLevel(SimdLevel level) { simdLevel = std::min(level, widestSimdLevel()); }
@@ -108,13 +123,13 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     }
 
     if (!mirrorsCurrent) {
-        refreshMirror(preDelayL);
-        refreshMirror(preDelayR);
+        preDelayL.refreshMirror();
+        preDelayR.refreshMirror();
         for (DelayLine& stage : diffusers) {
-            refreshMirror(stage);
+            stage.refreshMirror();
         }
         for (DelayLine& line : lines) {
-            refreshMirror(line);
+            line.refreshMirror();
         }
         mirrorsCurrent = true;
     }

@@ -70,29 +70,6 @@ std::string memoryDifference(const ReverbEngine& a, const ReverbEngine& b) {
     return "";
 }
 
-/// The instruction sets to test on this processor.
-std::vector<SimdLevel> levelsHere() {
-    std::vector<SimdLevel> levels = {SimdLevel::kSse2};
-    if (ReverbEngine::widestSimdLevel() >= SimdLevel::kAvx2) {
-        levels.push_back(SimdLevel::kAvx2);
-    }
-    if (ReverbEngine::widestSimdLevel() >= SimdLevel::kAvx512) {
-        levels.push_back(SimdLevel::kAvx512);
-    }
-    return levels;
-}
-
-const char* levelName(SimdLevel level) {
-    switch (level) {
-        case SimdLevel::kAvx512:
-            return "AVX-512";
-        case SimdLevel::kAvx2:
-            return "AVX2";
-        default:
-            return "SSE2";
-    }
-}
-
 enum class Buffers { kSeparate, kInPlace, kOneArray, kMonoInput, kCrossed };
 
 /// A fast engine and a reference engine driven through the same calls, block
@@ -226,7 +203,7 @@ struct Session {
 
 std::string describe(const Session& s) {
     std::ostringstream text;
-    text << "seed " << s.seed << ", " << levelName(s.level)
+    text << "seed " << s.seed << ", " << simdLevelName(s.level)
          << (s.flushDenormals ? ", FTZ|DAZ" : ", default float mode");
     return text.str();
 }
@@ -301,7 +278,7 @@ void runSession(const Session& s) {
 }
 
 TEST(FastPathEquivalence, RandomSessionsGiveTheReferenceBitsInEveryFloatMode) {
-    for (const SimdLevel level : levelsHere()) {
+    for (const SimdLevel level : ReverbEngine::simdLevelsHere()) {
         for (const bool flush : {false, true}) {
             for (uint32_t seed = 1; seed <= 8; ++seed) {
                 runSession({seed, level, flush});
@@ -320,9 +297,9 @@ TEST(FastPathEquivalence, EveryRoomAndSpreadAcrossRates) {
     // other on one running pair of engines.
     const double rates[] = {22050.0, 44100.0, 48000.0, 96000.0, 192000.0};
     const test::Stereo in = test::noise(3000, 77);
-    for (const SimdLevel level : levelsHere()) {
+    for (const SimdLevel level : ReverbEngine::simdLevelsHere()) {
         for (std::size_t r = 0; r < 5; ++r) {
-            SCOPED_TRACE(std::string(levelName(level)) + " at " + std::to_string(rates[r]) + " Hz");
+            SCOPED_TRACE(std::string(simdLevelName(level)) + " at " + std::to_string(rates[r]) + " Hz");
             Pair pair(level, rates[r], 1024);
             for (int32_t room = 0; room <= kMaxRoom; ++room) {
                 for (int32_t spread = 0; spread <= kMaxSpread; ++spread) {
@@ -358,8 +335,8 @@ TEST(FastPathEquivalence, TakesTurnsWithThePerFramePathAcrossResetsAndPreparatio
                           Step::kPerFrame, Step::kReset,    Step::kFast};
     constexpr std::size_t kSteps = sizeof steps / sizeof steps[0];
     const test::Stereo in = test::noise(300 * 2 * kSteps, 11);
-    for (const SimdLevel level : levelsHere()) {
-        SCOPED_TRACE(levelName(level));
+    for (const SimdLevel level : ReverbEngine::simdLevelsHere()) {
+        SCOPED_TRACE(simdLevelName(level));
         Pair pair(level, 48000.0, 512);
         std::size_t at = 0;
         for (std::size_t s = 0; s < kSteps; ++s) {
@@ -399,8 +376,8 @@ class FastPathLimits : public ::testing::TestWithParam<Limit> {};
 TEST_P(FastPathLimits, StillGiveTheReferenceBits) {
     const Limit& c = GetParam();
     const test::Stereo in = test::noise(12000, 5);
-    for (const SimdLevel level : levelsHere()) {
-        SCOPED_TRACE(levelName(level));
+    for (const SimdLevel level : ReverbEngine::simdLevelsHere()) {
+        SCOPED_TRACE(simdLevelName(level));
         Pair pair(level, c.rate, 256);
         test::applySettings(
             pair.fast,

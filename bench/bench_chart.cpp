@@ -70,17 +70,22 @@ constexpr solenne_cli::Rgb kPathColours[4] = {
     {0.45, 0.45, 0.48}, {0.16, 0.45, 0.75}, {0.85, 0.42, 0.10}, {0.20, 0.62, 0.30}};
 const char* const kPathNames[4] = {"reference", "SSE2", "AVX2", "AVX-512"};
 
-void drawSeries(cairo_t* cr, const Series& s, const solenne_cli::LogScale& x,
-                const solenne_cli::LogScale& y) {
-    if (s.points.empty()) {
-        return;
-    }
+/// The series' colour, width and dashes, for its line and its legend entry.
+void setLineStyle(cairo_t* cr, const Series& s) {
     solenne_cli::setColour(cr, s.colour);
     cairo_set_line_width(cr, 2.0);
     if (s.dashed) {
         const double dash[] = {6.0, 4.0};
         cairo_set_dash(cr, dash, 2, 0.0);
     }
+}
+
+void drawSeries(cairo_t* cr, const Series& s, const solenne_cli::LogScale& x,
+                const solenne_cli::LogScale& y) {
+    if (s.points.empty()) {
+        return;
+    }
+    setLineStyle(cr, s);
     for (std::size_t i = 0; i < s.points.size(); ++i) {
         const double px = x.toPixel(s.points[i].first);
         const double py = y.toPixel(s.points[i].second);
@@ -142,12 +147,7 @@ void drawPlot(cairo_t* cr, const Rect& r, const std::string& title, const std::s
         if (s.points.empty()) {
             continue;
         }
-        solenne_cli::setColour(cr, s.colour);
-        cairo_set_line_width(cr, 2.0);
-        if (s.dashed) {
-            const double dash[] = {6.0, 4.0};
-            cairo_set_dash(cr, dash, 2, 0.0);
-        }
+        setLineStyle(cr, s);
         solenne_cli::strokeLine(cr, r.right() + 14.0, legendY, r.right() + 38.0, legendY);
         cairo_set_dash(cr, nullptr, 0, 0.0);
         solenne_cli::setColour(cr, solenne_cli::kInk);

@@ -100,11 +100,15 @@ tresult PLUGIN_API QrAudioEffect::activateBus(MediaType type, BusDirection dir, 
 
 namespace {
 
-// The value of a queue's last point; false when the queue has none.
-bool lastPoint(IParamValueQueue* queue, ParamValue& value) {
+// The value and sample offset of a queue's last point; false when the queue has none.
+bool lastPoint(IParamValueQueue* queue, ParamValue& value, int32& offset) {
     const int32 points = queue->getPointCount();
-    int32 offset = 0;
     return points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk;
+}
+
+bool lastPoint(IParamValueQueue* queue, ParamValue& value) {
+    int32 offset = 0;
+    return lastPoint(queue, value, offset);
 }
 
 }  // namespace
@@ -118,9 +122,13 @@ void QrAudioEffect::readParameterChanges(ProcessData& data) {
         for (int32 q = 0; q < queues; ++q) {
             IParamValueQueue* queue = changes->getParameterData(q);
             ParamValue value = 0.0;
-            if (!queue || queue->getParameterId() != kFactoryProgramListId || !lastPoint(queue, value))
+            int32 offset = 0;
+            if (!queue || queue->getParameterId() != kFactoryProgramListId ||
+                !lastPoint(queue, value, offset))
                 continue;
-            applyFactoryPreset(programIndexFor(value, static_cast<int32_t>(presets->size())));
+            const int32_t index = programIndexFor(value, static_cast<int32_t>(presets->size()));
+            applyFactoryPreset(index);
+            reportFactoryPreset(data.outputParameterChanges, index, offset);
         }
     }
     for (int32 q = 0; q < queues; ++q) {
@@ -139,6 +147,19 @@ void QrAudioEffect::applyFactoryPreset(int32_t index) {
     for (const auto& [id, plain] : (*presets)[static_cast<size_t>(index)].settings) {
         const ParamDescriptor* row = paramRegistry.find(static_cast<uint32_t>(id));
         if (row) setNormalizedValue(row->id, toNormalized(*row, plain));
+    }
+}
+
+void QrAudioEffect::reportFactoryPreset(IParameterChanges* output, int32_t index, int32 offset) {
+    const std::vector<FactoryPreset>* presets = getFactoryPresets();
+    if (!output || !presets || index < 0 || index >= static_cast<int32_t>(presets->size())) return;
+    for (const auto& [id, plain] : (*presets)[static_cast<size_t>(index)].settings) {
+        const ParamDescriptor* row = paramRegistry.find(static_cast<uint32_t>(id));
+        if (!row) continue;
+        int32 queueIndex = 0;
+        IParamValueQueue* queue = output->addParameterData(row->id, queueIndex);
+        int32 pointIndex = 0;
+        if (queue) queue->addPoint(offset, toNormalized(*row, plain), pointIndex);
     }
 }
 

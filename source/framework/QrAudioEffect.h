@@ -52,11 +52,17 @@ public:
 
 protected:
     /// Applies the last point of each incoming queue. A program change is
-    /// applied first, so that the block's other changes win over the preset.
+    /// applied first, so that the block's other changes win over the preset,
+    /// and its values are reported to the host at the program's offset.
     /// Audio thread: no allocation.
     void readParameterChanges(Steinberg::Vst::ProcessData& data);
     /// Stores the values of factory preset `index`; ignores an index out of range.
     void applyFactoryPreset(int32_t index);
+    /// Tells the host the values of factory preset `index` at `offset` through
+    /// the block's output changes (when it gave some), so that a host that
+    /// hears of the preset from nowhere else still shows and saves them.
+    void reportFactoryPreset(Steinberg::Vst::IParameterChanges* output, int32_t index,
+                             Steinberg::int32 offset);
 
     ParamRegistry paramRegistry;
     /// Current plain values, one per row. Atomic so that a state load on the

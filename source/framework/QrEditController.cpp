@@ -28,8 +28,15 @@ QrEditController::QrEditController(const ParamDescriptor* rows, int32_t count) :
 QrEditController::~QrEditController() = default;
 
 tresult PLUGIN_API QrEditController::initialize(FUnknown* context) try {
+    // The host sets its controllers up on its UI thread: deferred calls go out there.
+    uiThread = std::this_thread::get_id();
+    HostCall call(*this);
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
+    uiTurn.open();
+#ifndef _WIN32
+    uiTurn.setLoop(QrUiTurn::kContextLoop, context);
+#endif
 
     for (const ParamDescriptor& row : paramRegistry.rows()) {
         const int32 steps = row.kind == kStepped ? static_cast<int32>(row.maxValue - row.minValue) : 0;
@@ -59,6 +66,121 @@ tresult PLUGIN_API QrEditController::initialize(FUnknown* context) try {
 } catch (const std::bad_alloc&) {
     return kOutOfMemory;
 }
+
+tresult PLUGIN_API QrEditController::terminate() {
+    HostCall call(*this);
+    dropDeferred();
+    uiTurn.close();
+    return EditControllerEx1::terminate();
+}
+
+tresult PLUGIN_API QrEditController::setComponentHandler(IComponentHandler* handler) {
+    HostCall call(*this);
+    // What waits was meant for the handler it was made under.
+    if (handler != componentHandler) dropDeferred();
+    const tresult result = EditControllerEx1::setComponentHandler(handler);
+#ifndef _WIN32
+    uiTurn.setLoop(QrUiTurn::kHandlerLoop, componentHandler);
+#endif
+    return result;
+}
+
+// ---- calls back into the host ----
+
+QrEditController::HostCall::HostCall(QrEditController& c) : controller(c.onUiThread() ? &c : nullptr) {
+    if (controller) ++controller->hostCallDepth;
+}
+
+QrEditController::HostCall::~HostCall() {
+    if (controller && --controller->hostCallDepth == 0) controller->requestTurn();
+}
+
+bool QrEditController::hasDeferred() const {
+    return !pendingEdits.empty() || pendingRestart.load(std::memory_order_relaxed) != 0;
+}
+
+void QrEditController::requestTurn() {
+    if (!hasDeferred() || uiTurn.request()) return;
+    // No loop and no window: the host gives no later turn. A restart is not
+    // sent at all (the processor reports a preset's values to such a host);
+    // queued edits wait for an open editor's timer.
+    pendingRestart.store(0, std::memory_order_relaxed);
+}
+
+void QrEditController::dropDeferred() {
+    if (onUiThread()) pendingEdits.clear();
+    pendingRestart.store(0, std::memory_order_relaxed);
+    uiTurn.cancel();
+}
+
+void QrEditController::setEditorFrame(FUnknown* frame) {
+#ifndef _WIN32
+    uiTurn.setLoop(QrUiTurn::kFrameLoop, frame);
+#else
+    (void)frame;
+#endif
+}
+
+void QrEditController::sendDeferred() {
+    if (!onUiThread() || hostCallDepth > 0) return;
+    uiTurn.cancel();
+    if (!componentHandler) {
+        dropDeferred();
+        return;
+    }
+    // The handler may call back into the controller; what it makes then is
+    // sent on the next turn.
+    std::vector<PendingEdit> edits;
+    edits.swap(pendingEdits);
+    for (const PendingEdit& e : edits) sendEdit(e);
+    const int32 flags = pendingRestart.exchange(0, std::memory_order_relaxed);
+    if (flags != 0 && componentHandler) componentHandler->restartComponent(flags);
+}
+
+void QrEditController::deferRestart(int32 flags) {
+    pendingRestart.fetch_or(flags, std::memory_order_relaxed);
+    // On the UI thread the outermost HostCall asks for the turn; a call from
+    // another thread (a program change from the audio thread) only leaves the
+    // mark for the UI thread's next opportunity.
+}
+
+void QrEditController::sendEdit(const PendingEdit& e) {
+    if (!componentHandler) return;
+    switch (e.kind) {
+        case PendingEdit::kBegin:
+            componentHandler->beginEdit(e.id);
+            break;
+        case PendingEdit::kPerform:
+            componentHandler->performEdit(e.id, e.value);
+            break;
+        case PendingEdit::kEnd:
+            componentHandler->endEdit(e.id);
+            break;
+    }
+}
+
+tresult QrEditController::edit(const PendingEdit& e) {
+    if (!componentHandler) return kResultFalse;
+    // Edits belong to the UI thread; one made elsewhere is refused rather
+    // than raced into the queue or sent from the wrong thread.
+    if (!onUiThread()) return kResultFalse;
+    if (hostCallDepth > 0) {
+        pendingEdits.push_back(e);
+        return kResultOk;
+    }
+    // In the order they were made: what a host call left waiting goes first.
+    if (hasDeferred()) sendDeferred();
+    sendEdit(e);
+    return kResultOk;
+}
+
+tresult QrEditController::beginEdit(ParamID id) { return edit({PendingEdit::kBegin, id, 0.0}); }
+
+tresult QrEditController::performEdit(ParamID id, ParamValue valueNormalized) {
+    return edit({PendingEdit::kPerform, id, valueNormalized});
+}
+
+tresult QrEditController::endEdit(ParamID id) { return edit({PendingEdit::kEnd, id, 0.0}); }
 
 tresult PLUGIN_API QrEditController::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
     if (paramIndex < 0 || paramIndex >= getParameterCount()) return kInvalidArgument;
@@ -90,6 +212,7 @@ tresult PLUGIN_API QrEditController::getProgramPitchName(ProgramListID listId, i
 }
 
 IPlugView* PLUGIN_API QrEditController::createView(FIDString name) {
+    HostCall call(*this);
     if (name && std::strcmp(name, ViewType::kEditor) == 0) return createEditor();
     return nullptr;
 }
@@ -137,6 +260,7 @@ tresult PLUGIN_API QrEditController::getParamValueByString(ParamID id, TChar* st
 }
 
 tresult PLUGIN_API QrEditController::setParamNormalized(ParamID id, ParamValue value) {
+    HostCall call(*this);
     const tresult result = EditControllerEx1::setParamNormalized(id, value);
     if (!hasProgramList || id != kFactoryProgramListId || isLoadingState) return result;
     const int32_t k = programIndexFor(value, presetCount());
@@ -145,10 +269,11 @@ tresult PLUGIN_API QrEditController::setParamNormalized(ParamID id, ParamValue v
     if (k >= 0) {
         // The change came from the host: the preset's values are set here
         // without telling the host edit by edit (the processor applies the
-        // same preset when the program change reaches it); the host re-reads
-        // them all on the restart.
+        // same preset when the program change reaches it, and reports its
+        // values). The host re-reads them all on a restart sent on the UI
+        // thread's next turn, never from inside this call.
         setPresetValues(k, false);
-        if (componentHandler) componentHandler->restartComponent(kParamValuesChanged);
+        if (componentHandler) deferRestart(kParamValuesChanged);
     }
     return result;
 }
@@ -163,12 +288,11 @@ void QrEditController::setPresetValues(int32_t index, bool sendEdits) {
         const ParamDescriptor* row = paramRegistry.find(static_cast<uint32_t>(id));
         if (!row) continue;
         const double normalized = toNormalized(*row, plain);
-        const bool tellHost = sendEdits && componentHandler;
-        if (tellHost) componentHandler->beginEdit(row->id);
+        if (sendEdits) beginEdit(row->id);
         self->setParamNormalized(row->id, normalized);
-        if (tellHost) {
-            componentHandler->performEdit(row->id, normalized);
-            componentHandler->endEdit(row->id);
+        if (sendEdits) {
+            performEdit(row->id, normalized);
+            endEdit(row->id);
         }
     }
 }
@@ -194,6 +318,7 @@ tresult PLUGIN_API QrEditController::setState(IBStream* state) { return loadStat
 // Reads the processor's state or the controller's own: the same layout.
 tresult QrEditController::loadState(IBStream* state, bool adoptProgram) {
     if (!state) return kInvalidArgument;
+    HostCall call(*this);
     isLoadingState = true;
     StateContents contents;
     try {

@@ -3,10 +3,28 @@
 // host parameter per row with display texts and text entry, the factory
 // presets as the "Factory" program list, program changes that push a preset's
 // values to the host, and the controller state in the processor's layout.
+//
+// Calls back into the host. Nothing goes into the component handler
+// (restartComponent, beginEdit / performEdit / endEdit, or anything else)
+// from inside a call that the host is making into the plug-in: the
+// controller's own operations, its views' (attached, removed, keys), state
+// loads, set-up and tear-down, on any thread. Hosts may hold a plain lock
+// around such a call and take the same lock in their handler, so a call back
+// from inside it would wait for ever. What such a call gives rise to waits:
+// edits in a queue, a restart as a pending mark, and both go out on the UI
+// thread's next turn (QrUiTurn), in the order they were made, or from an open
+// editor's timer. Calls that start from the editor's own events (a drag, a
+// typed value, a timer tick) go out at once, after anything still waiting.
+// Every host-facing operation that can lead to such a call holds a HostCall
+// for its duration; so does the editor for the view calls it serves.
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include "framework/QrUiTurn.h"
 #include "params/FactoryPreset.h"
 #include "params/ParamRegistry.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -19,6 +37,11 @@ public:
     ~QrEditController() override;
 
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    /// Cancels whatever still waits to be sent, then the SDK's terminate.
+    Steinberg::tresult PLUGIN_API terminate() override;
+    /// A new handler: its run loop becomes the first choice for deferred
+    /// calls; none (nullptr) cancels what waits.
+    Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     /// Answers kInvalidArgument for an index out of range (the SDK's container would throw).
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
                                                    Steinberg::Vst::ParameterInfo& info) override;
@@ -64,6 +87,36 @@ public:
     const ParamRegistry& getParamRegistry() const { return paramRegistry; }
     int32_t getCurrentProgram() const { return currentProgram; }
 
+    // Edits to the host: sent at once, or queued while a host call is in
+    // progress (see the top of this file). kResultFalse without a handler.
+    Steinberg::tresult beginEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult performEdit(Steinberg::Vst::ParamID id,
+                                   Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::tresult endEdit(Steinberg::Vst::ParamID id) override;
+
+    /// Marks, on the UI thread, that the host is inside a call into the
+    /// plug-in; when the outermost one ends, whatever it left waiting asks
+    /// for the UI thread's next turn. On other threads it does nothing.
+    class HostCall {
+    public:
+        explicit HostCall(QrEditController& controller);
+        ~HostCall();
+        HostCall(const HostCall&) = delete;
+        HostCall& operator=(const HostCall&) = delete;
+
+    private:
+        QrEditController* controller;  ///< null when not on the UI thread
+    };
+
+    /// Sends what waits, when called on the UI thread outside any host call
+    /// (an editor's timer tick, the UI thread's turn); otherwise nothing.
+    void sendDeferred();
+    /// True while something waits to be sent to the host.
+    bool hasDeferred() const;
+    /// The frame of the open editor (null once it is removed): its run loop
+    /// is the second choice for deferred calls, after the handler's.
+    void setEditorFrame(Steinberg::FUnknown* frame);
+
 protected:
     ParamRegistry paramRegistry;
     bool isLoadingState = false;
@@ -71,6 +124,26 @@ protected:
     bool hasProgramList = false;
 
 private:
+    struct PendingEdit {
+        enum Kind { kBegin, kPerform, kEnd } kind;
+        Steinberg::Vst::ParamID id;
+        Steinberg::Vst::ParamValue value;
+    };
+    Steinberg::tresult edit(const PendingEdit& call);
+    void sendEdit(const PendingEdit& call);
+    /// Asks for the host to re-read `flags` (kParamValuesChanged, ...) later.
+    void deferRestart(Steinberg::int32 flags);
+    /// At the end of the outermost host call: asks for a turn when something waits.
+    void requestTurn();
+    void dropDeferred();
+    bool onUiThread() const { return std::this_thread::get_id() == uiThread; }
+
+    std::thread::id uiThread = std::this_thread::get_id();
+    int32_t hostCallDepth = 0;                        ///< UI thread only
+    std::vector<PendingEdit> pendingEdits;            ///< UI thread only
+    std::atomic<Steinberg::int32> pendingRestart{0};  ///< flags; set from any thread
+    QrUiTurn uiTurn{[this] { sendDeferred(); }};
+
     /// Applies a state stream; `adoptProgram` takes its program index as the current program.
     Steinberg::tresult loadState(Steinberg::IBStream* state, bool adoptProgram);
     /// Sets preset `index`'s values, each as a complete edit to the host when `sendEdits`.

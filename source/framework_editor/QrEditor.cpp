@@ -181,8 +181,18 @@ bool QrEditor::getFrameSize(CRect& size) {
     return true;
 }
 
+// open() and close() serve the host's attached() and removed(), and the key
+// calls are the host's too: edits they lead to wait for the UI thread's next
+// turn (see QrEditController).
+std::unique_ptr<QrEditController::HostCall> QrEditor::hostCall() {
+    return editController ? std::make_unique<QrEditController::HostCall>(*editController) : nullptr;
+}
+
 bool PLUGIN_API QrEditor::open(void* parent, const PlatformType& platformType) {
     if (frame) return false;
+    const auto call = hostCall();
+    // The frame's run loop can carry the controller's deferred calls.
+    if (editController) editController->setEditorFrame(plugFrame);
     CRect size;
     getEditorSize(size);
     frame = new CFrame(size, this);
@@ -200,6 +210,8 @@ bool PLUGIN_API QrEditor::open(void* parent, const PlatformType& platformType) {
 
 void PLUGIN_API QrEditor::close() {
     if (!frame) return;
+    const auto call = hostCall();
+    if (editController) editController->setEditorFrame(nullptr);
     // An open text field goes with the frame without applying its text.
     textEntry = nullptr;
     frame->close();
@@ -212,7 +224,11 @@ void PLUGIN_API QrEditor::close() {
 
 CMessageResult QrEditor::notify(CBaseObject* sender, IdStringPtr message) {
     const CMessageResult result = VSTGUIEditor::notify(sender, message);
-    if (message == CVSTGUITimer::kMsgTimer) syncFromController();
+    if (message == CVSTGUITimer::kMsgTimer) {
+        // The timer is the UI thread's own turn: what host calls left waiting can go out.
+        if (editController && editController->hasDeferred()) editController->sendDeferred();
+        syncFromController();
+    }
     return result;
 }
 
@@ -292,6 +308,7 @@ CControl* QrEditor::findBoundControl(int32_t tag) const {
 
 Steinberg::tresult PLUGIN_API QrEditor::onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
                                                   Steinberg::int16 modifiers) {
+    const auto call = hostCall();
     keyDownUsed = frame && frame->getFocusView() && frame->onKeyDown(keyFromHost(key, keyCode, modifiers));
     return keyDownUsed ? Steinberg::kResultTrue : Steinberg::kResultFalse;
 }

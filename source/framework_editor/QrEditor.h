@@ -15,9 +15,11 @@
 // with the controls.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/QrEditController.h"
 #include "sdk/vstguieditor.h"
 #include "vstgui/controls/ccontrol.h"
 #include "vstgui/controls/ctextedit.h"
@@ -26,7 +28,6 @@
 
 namespace quorelle {
 
-class QrEditController;
 class QrXYPad;
 
 class QrEditor : public Steinberg::Vst::VSTGUIEditor, public VSTGUI::IControlListener {
@@ -112,6 +113,8 @@ protected:
     void textEntryDone(VSTGUI::CTextEdit* field, bool accepted);
     /// Shows or hides the readout of `control` (if it has one), with its value.
     void showReadout(VSTGUI::CControl* control, bool visible);
+    /// Marks a call of the host's into this view for the controller (none without one).
+    std::unique_ptr<QrEditController::HostCall> hostCall();
 
     QrEditController* editController;
     /// Controls refreshed from the controller; valid while the frame is open.

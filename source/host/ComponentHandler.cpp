@@ -1,6 +1,13 @@
 #include "ComponentHandler.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "host/HostCalls.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -26,25 +33,105 @@ std::string describe(const HostCall& call) {
     return text;
 }
 
+RecordingComponentHandler::RecordingComponentHandler() = default;
+
+RecordingComponentHandler::~RecordingComponentHandler() = default;
+
+std::vector<std::string> RecordingComponentHandler::violations() const {
+    std::lock_guard<std::mutex> lock(violationsMutex_);
+    return violations_;
+}
+
+void RecordingComponentHandler::record(const HostCall& call) {
+    std::string problem;
+    if (const char* inside = currentPluginCall()) {
+        problem = "the plug-in called " + describe(call) + " from inside the host's call to " + inside +
+                  ": a host that holds its lock there waits for ever";
+    } else if (std::this_thread::get_id() != uiThread_) {
+        problem = "the plug-in called " + describe(call) + " off the host's UI thread";
+    }
+    if (!problem.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(violationsMutex_);
+            violations_.push_back(problem);
+        }
+        reportViolation(problem);
+    }
+    calls_.push_back(call);
+}
+
 tresult PLUGIN_API RecordingComponentHandler::beginEdit(ParamID id) {
-    calls_.push_back({HostCall::kBeginEdit, id, 0.0, 0});
+    record({HostCall::kBeginEdit, id, 0.0, 0});
     return kResultOk;
 }
 
 tresult PLUGIN_API RecordingComponentHandler::performEdit(ParamID id, ParamValue valueNormalized) {
-    calls_.push_back({HostCall::kPerformEdit, id, valueNormalized, 0});
+    record({HostCall::kPerformEdit, id, valueNormalized, 0});
     return kResultOk;
 }
 
 tresult PLUGIN_API RecordingComponentHandler::endEdit(ParamID id) {
-    calls_.push_back({HostCall::kEndEdit, id, 0.0, 0});
+    record({HostCall::kEndEdit, id, 0.0, 0});
     return kResultOk;
 }
 
 tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags) {
-    calls_.push_back({HostCall::kRestartComponent, 0, 0.0, flags});
+    record({HostCall::kRestartComponent, 0, 0.0, flags});
     return kResultOk;
 }
+
+#ifdef _WIN32
+
+bool RecordingComponentHandler::pump(std::chrono::milliseconds maxWait) {
+    // What the plug-in posted is in the queue already; a little longer lets
+    // messages that those post in turn arrive too.
+    const auto end = std::chrono::steady_clock::now() + maxWait;
+    bool ran = false;
+    MSG message;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) break;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        ran = true;
+    }
+    return ran;
+}
+
+#else
+
+bool RecordingComponentHandler::pump(std::chrono::milliseconds maxWait) {
+    // At least one round, so that a zero wait still runs what is due.
+    const auto end = std::chrono::steady_clock::now() + maxWait;
+    bool ran = false;
+    while (loop_.timerCount() > 0 || loop_.eventHandlerCount() > 0) {
+        const auto left =
+            std::max(std::chrono::steady_clock::duration::zero(), end - std::chrono::steady_clock::now());
+        loop_.runOnce(std::chrono::duration_cast<std::chrono::milliseconds>(left), -1);
+        ran = true;
+        if (left == std::chrono::steady_clock::duration::zero()) break;
+    }
+    return ran;
+}
+
+tresult PLUGIN_API RecordingComponentHandler::registerEventHandler(Linux::IEventHandler* handler,
+                                                                   Linux::FileDescriptor fd) {
+    return loop_.registerEventHandler(handler, fd) ? kResultTrue : kInvalidArgument;
+}
+
+tresult PLUGIN_API RecordingComponentHandler::unregisterEventHandler(Linux::IEventHandler* handler) {
+    return loop_.unregisterEventHandler(handler) ? kResultTrue : kInvalidArgument;
+}
+
+tresult PLUGIN_API RecordingComponentHandler::registerTimer(Linux::ITimerHandler* handler,
+                                                            Linux::TimerInterval milliseconds) {
+    return loop_.registerTimer(handler, milliseconds) ? kResultTrue : kInvalidArgument;
+}
+
+tresult PLUGIN_API RecordingComponentHandler::unregisterTimer(Linux::ITimerHandler* handler) {
+    return loop_.unregisterTimer(handler) ? kResultTrue : kInvalidArgument;
+}
+
+#endif
 
 tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, void** obj) {
     if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
@@ -52,6 +139,12 @@ tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, voi
         *obj = static_cast<IComponentHandler*>(this);
         return kResultOk;
     }
+#ifndef _WIN32
+    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop_iid)) {
+        *obj = static_cast<Linux::IRunLoop*>(this);
+        return kResultOk;
+    }
+#endif
     *obj = nullptr;
     return kNoInterface;
 }

@@ -30,6 +30,8 @@ tresult PLUGIN_API ParameterRouter::performEdit(ParamID id, ParamValue valueNorm
 }
 
 void ParameterRouter::idle() {
+    // The UI loop first: a restart the controller deferred arrives here.
+    pump();
     for (const auto& [id, value] : received_) {
         known_[id] = value;
         pending_.add(id, 0, value);

@@ -28,8 +28,9 @@ public:
     /// project it restores): on the controller, and for the processor.
     void hostSets(Steinberg::Vst::ParamID id, double normalized);
 
-    /// The host's idle: the edits received since the last idle become the
-    /// values the host knows and are passed on to the processor.
+    /// The host's idle: its UI loop runs (pump()), then the edits received
+    /// since the last idle become the values the host knows and are passed on
+    /// to the processor.
     void idle();
 
     /// The changes owed to the processor since the last take, for the next block.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/HostCalls.h"
 #include "host/Strings.h"
 #include "public.sdk/source/common/memorystream.h"
 
@@ -41,6 +42,7 @@ std::unique_ptr<ProcessorInstance> ProcessorInstance::create(const Module& modul
         return nullptr;
     }
     instance->context_ = std::make_unique<HostContext>();
+    PluginCall call("initialize");
     if (instance->component_->initialize(instance->context_.get()) != kResultOk) {
         error = "the processor's initialize failed";
         instance->processor_ = nullptr;
@@ -57,8 +59,14 @@ std::unique_ptr<ProcessorInstance> ProcessorInstance::create(const Module& modul
     return nullptr;
 }
 
+tresult ProcessorInstance::process(ProcessData& data) {
+    PluginCall call("process");
+    return processor_->process(data);
+}
+
 ProcessorInstance::~ProcessorInstance() {
     if (!component_) return;
+    PluginCall call("terminate");
     if (active_) component_->setActive(false);
     component_->terminate();
 }
@@ -66,6 +74,7 @@ ProcessorInstance::~ProcessorInstance() {
 tresult ProcessorInstance::setChannels(int channels) {
     SpeakerArrangement arr = channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
     SpeakerArrangement in = arr, out = arr;
+    PluginCall call("setBusArrangements");
     return processor_->setBusArrangements(&in, 1, &out, 1);
 }
 
@@ -76,10 +85,12 @@ tresult ProcessorInstance::setup(double sampleRate, int32_t maxBlock, SymbolicSa
     setup.symbolicSampleSize = sampleSize;
     setup.maxSamplesPerBlock = maxBlock;
     setup.sampleRate = sampleRate;
+    PluginCall call("setupProcessing");
     return processor_->setupProcessing(setup);
 }
 
 tresult ProcessorInstance::setActive(bool active) {
+    PluginCall call("setActive");
     const tresult result = component_->setActive(active);
     if (result == kResultOk) active_ = active;
     return result;
@@ -87,12 +98,14 @@ tresult ProcessorInstance::setActive(bool active) {
 
 std::vector<uint8_t> ProcessorInstance::saveState() const {
     auto stream = makeStream();
+    PluginCall call("getState");
     component_->getState(stream.get());
     return streamBytes(stream.get());
 }
 
 tresult ProcessorInstance::loadState(const std::vector<uint8_t>& bytes) {
     auto stream = makeStream(bytes);
+    PluginCall call("setState");
     return component_->setState(stream.get());
 }
 
@@ -100,19 +113,19 @@ std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& mod
                                                                IComponentHandler* handler,
                                                                std::string& error) {
     std::unique_ptr<ControllerInstance> instance(new ControllerInstance());
-    instance->controller_ = module.create<IEditController>(cid);
-    if (!instance->controller_) {
+    IPtr<IEditController> controller = module.create<IEditController>(cid);
+    if (!controller) {
         error = "the factory created no controller for that class";
         return nullptr;
     }
+    instance->guarded_ = std::make_unique<GuardedController>(controller);
     instance->context_ = std::make_unique<HostContext>();
-    if (instance->controller_->initialize(instance->context_.get()) != kResultOk) {
+    if (instance->guarded_->initialize(instance->context_.get()) != kResultOk) {
         error = "the controller's initialize failed";
-        instance->controller_ = nullptr;
+        instance->guarded_.reset();
         return nullptr;
     }
-    if (handler) instance->controller_->setComponentHandler(handler);
-    instance->units_ = FUnknownPtr<IUnitInfo>(instance->controller_);
+    if (handler) instance->guarded_->setComponentHandler(handler);
     return instance;
 }
 
@@ -128,17 +141,16 @@ std::unique_ptr<ControllerInstance> ControllerInstance::create(const Module& mod
 }
 
 ControllerInstance::~ControllerInstance() {
-    if (!controller_) return;
-    units_ = nullptr;
-    controller_->setComponentHandler(nullptr);
-    controller_->terminate();
+    if (!guarded_) return;
+    guarded_->setComponentHandler(nullptr);
+    guarded_->terminate();
 }
 
 int64_t ControllerInstance::programChangeId() const {
-    const int32 count = controller_->getParameterCount();
+    const int32 count = guarded_->getParameterCount();
     for (int32 i = 0; i < count; ++i) {
         ParameterInfo info{};
-        if (controller_->getParameterInfo(i, info) == kResultOk &&
+        if (guarded_->getParameterInfo(i, info) == kResultOk &&
             (info.flags & ParameterInfo::kIsProgramChange))
             return info.id;
     }
@@ -147,7 +159,7 @@ int64_t ControllerInstance::programChangeId() const {
 
 std::string ControllerInstance::valueText(ParamID id, double normalized) const {
     String128 text{};
-    if (controller_->getParamStringByValue(id, normalized, text) != kResultOk) return std::string();
+    if (guarded_->getParamStringByValue(id, normalized, text) != kResultOk) return std::string();
     return toUtf8(text, 128);
 }
 
@@ -155,25 +167,25 @@ bool ControllerInstance::valueFromText(ParamID id, const std::string& text, doub
     String128 wide{};
     copyToString128(text, wide);
     ParamValue value = 0.0;
-    if (controller_->getParamValueByString(id, wide, value) != kResultOk) return false;
+    if (guarded_->getParamValueByString(id, wide, value) != kResultOk) return false;
     normalized = value;
     return true;
 }
 
 std::vector<uint8_t> ControllerInstance::saveState() const {
     auto stream = makeStream();
-    controller_->getState(stream.get());
+    guarded_->getState(stream.get());
     return streamBytes(stream.get());
 }
 
 tresult ControllerInstance::loadState(const std::vector<uint8_t>& bytes) {
     auto stream = makeStream(bytes);
-    return controller_->setState(stream.get());
+    return guarded_->setState(stream.get());
 }
 
 tresult ControllerInstance::loadComponentState(const std::vector<uint8_t>& bytes) {
     auto stream = makeStream(bytes);
-    return controller_->setComponentState(stream.get());
+    return guarded_->setComponentState(stream.get());
 }
 
 }  // namespace vsthost

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/GuardedController.h"
 #include "host/HostContext.h"
 #include "host/Module.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -46,7 +47,7 @@ public:
                              Steinberg::Vst::SymbolicSampleSizes sampleSize = Steinberg::Vst::kSample32,
                              Steinberg::Vst::ProcessModes mode = Steinberg::Vst::kRealtime);
     Steinberg::tresult setActive(bool active);
-    Steinberg::tresult process(Steinberg::Vst::ProcessData& data) { return processor_->process(data); }
+    Steinberg::tresult process(Steinberg::Vst::ProcessData& data);
 
     std::vector<uint8_t> saveState() const;
     Steinberg::tresult loadState(const std::vector<uint8_t>& bytes);
@@ -60,7 +61,9 @@ private:
     bool active_ = false;
 };
 
-/// An edit controller as a host holds it, with the recording handler as its host.
+/// An edit controller as a host holds it, with the recording handler as its
+/// host. Every call made through controller() or units() is marked as a call
+/// of the host's into the plug-in (HostCalls.h).
 class ControllerInstance {
 public:
     /// Creates the controller class `cid`, initializes it and gives it `handler`.
@@ -76,9 +79,11 @@ public:
     ControllerInstance(const ControllerInstance&) = delete;
     ControllerInstance& operator=(const ControllerInstance&) = delete;
 
-    Steinberg::Vst::IEditController* controller() const { return controller_.get(); }
+    Steinberg::Vst::IEditController* controller() const { return guarded_.get(); }
     /// The unit and program-list interface, or null.
-    Steinberg::Vst::IUnitInfo* units() const { return units_.get(); }
+    Steinberg::Vst::IUnitInfo* units() const {
+        return guarded_ && guarded_->pluginUnits() ? guarded_.get() : nullptr;
+    }
 
     /// Parameter id of the program-change parameter, or -1 when there is none.
     int64_t programChangeId() const;
@@ -95,8 +100,7 @@ private:
     ControllerInstance() = default;
 
     std::unique_ptr<HostContext> context_;  ///< its reference counting never deletes: owned here
-    Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
-    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> units_;
+    std::unique_ptr<GuardedController> guarded_;
 };
 
 }  // namespace vsthost

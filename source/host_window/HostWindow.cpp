@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/HostCalls.h"
+
 using namespace Steinberg;
 
 namespace vsthost {
@@ -98,23 +100,26 @@ HostWindow::~HostWindow() {
 
 bool HostWindow::attach(IPlugView* view, std::string& error) {
     if (!canAttach(view, error)) return false;
-    if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) {
-        error = "the view does not support X11 embedding";
-        return false;
-    }
-    ViewRect size;
-    if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
-        error = "the view reports no size before it is attached";
-        return false;
-    }
-    if (size.getWidth() != width_ || size.getHeight() != height_)
-        resizeWindow(size.getWidth(), size.getHeight());
-    view->setFrame(this);
-    if (view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(window_)),
-                       kPlatformTypeX11EmbedWindowID) != kResultTrue) {
-        view->setFrame(nullptr);
-        error = "the view refused to attach";
-        return false;
+    {
+        PluginCall call("attached");
+        if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) {
+            error = "the view does not support X11 embedding";
+            return false;
+        }
+        ViewRect size;
+        if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
+            error = "the view reports no size before it is attached";
+            return false;
+        }
+        if (size.getWidth() != width_ || size.getHeight() != height_)
+            resizeWindow(size.getWidth(), size.getHeight());
+        view->setFrame(this);
+        if (view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(window_)),
+                           kPlatformTypeX11EmbedWindowID) != kResultTrue) {
+            view->setFrame(nullptr);
+            error = "the view refused to attach";
+            return false;
+        }
     }
     view_ = view;
     embedded_ = findXEmbedClient();
@@ -185,6 +190,7 @@ void HostWindow::detach() {
     if (!view_) return;
     auto view = view_;
     view_ = nullptr;
+    PluginCall call("removed");
     embedded_ = 0;
     view->removed();
     view->setFrame(nullptr);

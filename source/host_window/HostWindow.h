@@ -23,7 +23,7 @@
 #ifdef _WIN32
 struct HWND__;
 #else
-#include "host_window/RunLoop.h"
+#include "host/RunLoop.h"
 
 struct xcb_connection_t;
 typedef struct _XCBKeySymbols xcb_key_symbols_t;

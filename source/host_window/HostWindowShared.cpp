@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host/HostCalls.h"
 #include "host_window/HostWindow.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
@@ -15,26 +16,29 @@ std::unique_ptr<HostWindow> HostWindow::open(IPlugView* view, std::string& error
         error = "no view";
         return nullptr;
     }
-    if (scale > 0) {
-        IPlugViewContentScaleSupport* scaling = nullptr;
-        if (view->queryInterface(IPlugViewContentScaleSupport_iid, reinterpret_cast<void**>(&scaling)) !=
-                kResultTrue ||
-            !scaling) {
-            error = "the view does not support content scaling";
-            return nullptr;
-        }
-        const tresult result = scaling->setContentScaleFactor(static_cast<float>(scale));
-        scaling->release();
-        if (result != kResultTrue) {
-            error = "the view refused the scale factor";
-            return nullptr;
-        }
-    }
     ViewRect size;
-    if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
-        error = "the view reports no size before it is attached (" + std::to_string(size.getWidth()) + " x " +
-                std::to_string(size.getHeight()) + "), so no window can be made for it";
-        return nullptr;
+    {
+        PluginCall call("setContentScaleFactor and getSize");
+        if (scale > 0) {
+            IPlugViewContentScaleSupport* scaling = nullptr;
+            if (view->queryInterface(IPlugViewContentScaleSupport_iid, reinterpret_cast<void**>(&scaling)) !=
+                    kResultTrue ||
+                !scaling) {
+                error = "the view does not support content scaling";
+                return nullptr;
+            }
+            const tresult result = scaling->setContentScaleFactor(static_cast<float>(scale));
+            scaling->release();
+            if (result != kResultTrue) {
+                error = "the view refused the scale factor";
+                return nullptr;
+            }
+        }
+        if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
+            error = "the view reports no size before it is attached (" + std::to_string(size.getWidth()) +
+                    " x " + std::to_string(size.getHeight()) + "), so no window can be made for it";
+            return nullptr;
+        }
     }
     auto window = create(error, size.getWidth(), size.getHeight());
     if (!window || !window->attach(view, error)) return nullptr;
@@ -61,6 +65,7 @@ tresult PLUGIN_API HostWindow::resizeView(IPlugView* view, ViewRect* newSize) {
     if (!view || !newSize || newSize->getWidth() <= 0 || newSize->getHeight() <= 0) return kInvalidArgument;
     requested_ = *newSize;
     resizeWindow(newSize->getWidth(), newSize->getHeight());
+    PluginCall call("onSize");
     view->onSize(newSize);
     return kResultTrue;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/HostCalls.h"
 #include "host_window/HostWindow.h"
 
 using namespace Steinberg;
@@ -203,23 +204,26 @@ HostWindow::~HostWindow() {
 
 bool HostWindow::attach(IPlugView* view, std::string& error) {
     if (!canAttach(view, error)) return false;
-    ViewRect size;
-    if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
-        error = "the view reports no size before it is attached";
-        return false;
-    }
-    if (size.getWidth() != width_ || size.getHeight() != height_)
-        resizeWindow(size.getWidth(), size.getHeight());
-    view->setFrame(this);
-    if (view->isPlatformTypeSupported(kPlatformTypeHWND) != kResultTrue) {
-        view->setFrame(nullptr);
-        error = "the view does not support Windows windows (platform type HWND)";
-        return false;
-    }
-    if (view->attached(window_, kPlatformTypeHWND) != kResultTrue) {
-        view->setFrame(nullptr);
-        error = "the view refused to attach";
-        return false;
+    {
+        PluginCall call("attached");
+        ViewRect size;
+        if (view->getSize(&size) != kResultTrue || size.getWidth() <= 0 || size.getHeight() <= 0) {
+            error = "the view reports no size before it is attached";
+            return false;
+        }
+        if (size.getWidth() != width_ || size.getHeight() != height_)
+            resizeWindow(size.getWidth(), size.getHeight());
+        view->setFrame(this);
+        if (view->isPlatformTypeSupported(kPlatformTypeHWND) != kResultTrue) {
+            view->setFrame(nullptr);
+            error = "the view does not support Windows windows (platform type HWND)";
+            return false;
+        }
+        if (view->attached(window_, kPlatformTypeHWND) != kResultTrue) {
+            view->setFrame(nullptr);
+            error = "the view refused to attach";
+            return false;
+        }
     }
     view_ = view;
     sync();
@@ -240,6 +244,7 @@ void HostWindow::detach() {
     if (!view_) return;
     auto view = view_;
     view_ = nullptr;
+    PluginCall call("removed");
     view->removed();
     view->setFrame(nullptr);
 }

@@ -46,6 +46,23 @@ void EditorTest::closeEditor() {
     view = nullptr;
 }
 
+void EditorTest::run(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        window->runFor(std::chrono::milliseconds(5));
+        host.pump(std::chrono::milliseconds(0));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+bool EditorTest::runUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        run(5);
+    }
+    return true;
+}
+
 void EditorTest::drag(Pixel from, Pixel to, int button) {
     window->movePointer(from.x, from.y);
     window->pressButton(button);

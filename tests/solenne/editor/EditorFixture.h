@@ -62,12 +62,11 @@ protected:
     /// Opens a fresh editor view in the host window; false with a failure recorded.
     bool openEditor();
     void closeEditor();
-    /// Runs the host loop for `ms` milliseconds.
-    void run(int ms) { window->runFor(std::chrono::milliseconds(ms)); }
+    /// Runs the host's UI loop for `ms` milliseconds: the window's, and the
+    /// component handler's, which a DAW runs as one.
+    void run(int ms);
     /// Runs the loop until `done` or a second (a dozen refresh periods).
-    bool runUntil(const std::function<bool()>& done) {
-        return window->runUntil(done, std::chrono::milliseconds(1000));
-    }
+    bool runUntil(const std::function<bool()>& done);
     /// Drags with the left button from one pixel to another in a few steps.
     void drag(Pixel from, Pixel to, int button = 1);
     vsthost::WindowImage capture() { return window->capture(); }

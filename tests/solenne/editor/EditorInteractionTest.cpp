@@ -14,6 +14,7 @@
 
 #include "EditorFixture.h"
 #include "framework_editor/EditorPalette.h"
+#include "host/HostCalls.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 using namespace Steinberg;
@@ -439,7 +440,11 @@ void plugViewKey(IPlugView* view, uint32_t keysym) {
     for (const Code& c : codes)
         if (c.keysym == keysym) code = c.code;
     const char16 character = code ? 0 : static_cast<char16>(keysym);
-    EXPECT_EQ(view->onKeyDown(character, code, 0), kResultTrue) << keysym;
+    {
+        vsthost::PluginCall call("onKeyDown");
+        EXPECT_EQ(view->onKeyDown(character, code, 0), kResultTrue) << keysym;
+    }
+    vsthost::PluginCall call("onKeyUp");
     EXPECT_EQ(view->onKeyUp(character, code, 0), kResultTrue) << keysym;
 }
 
@@ -505,6 +510,7 @@ TEST_F(SolenneEditorInteraction, AValueTypedIntoTheValueTextIsAppliedAsOneEdit) 
         EXPECT_EQ(value(kReverbTime), typed) << c.what;
     }
     // With no field open the view leaves the host its keys.
+    vsthost::PluginCall call("onKeyDown and onKeyUp");
     EXPECT_EQ(view->onKeyDown('2', 0, 0), kResultFalse);
     EXPECT_EQ(view->onKeyUp('2', 0, 0), kResultFalse);
 }

@@ -282,6 +282,9 @@ TEST_F(SolenneEditor, ClosingInTheMiddleOfAGestureEndsIt) {
         run(50);
         closeEditor();
         window->releaseButton(1);
+        // The gesture ends inside the host's removed(): the host hears of it
+        // on its loop's next turn, not from inside that call.
+        host.pump();
         for (ParamID id : c.ids) {
             const auto calls = callsFor(host.calls(), id);
             ASSERT_FALSE(calls.empty()) << c.what;

@@ -1,9 +1,13 @@
 // The edit controller as a host sees it: parameters, texts, presets and state.
 
 #include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "PluginFixture.h"
 #include "host/ComponentHandler.h"
+#include "host/HostCalls.h"
 #include "host/ParameterRouter.h"
 #include "host/Strings.h"
 #include "params/FactoryPresets.h"
@@ -202,12 +206,15 @@ TEST_F(Controller, ProgramChangeValuePicksTheNearestPreset) {
 
 // A program change from the host sets the preset's ten values on the controller
 // without echoing them back as edits (the processor applies the preset itself)
-// and asks the host to re-read the values.
+// and asks the host to re-read the values: not from inside the host's call,
+// where a host holding its lock would hang, but on the UI loop's next turn.
 TEST_F(Controller, HostProgramChangeSetsThePresetAndAsksForARereadWithoutEdits) {
     const std::vector<FactoryPreset>& presets = quorelle::solenne::getFactoryPresetList();
     for (int32 k = 0; k < 14; ++k) {
         host.clear();
         ASSERT_EQ(c->setParamNormalized(kProgramId, k / 13.0), kResultOk);
+        EXPECT_TRUE(host.calls().empty()) << kPresetNames[k] << ": nothing during the host's call";
+        host.pump();
         ASSERT_EQ(host.calls().size(), 1u) << kPresetNames[k];
         EXPECT_EQ(host.calls()[0], (vsthost::HostCall{vsthost::HostCall::kRestartComponent, 0, 0.0,
                                                       RestartFlags::kParamValuesChanged}));
@@ -217,6 +224,80 @@ TEST_F(Controller, HostProgramChangeSetsThePresetAndAsksForARereadWithoutEdits) 
                                           plainToNormalizedOfRow(static_cast<ParamID>(id), plain)))
                 << kPresetNames[k] << ", id " << id;
     }
+}
+
+// What a host call leaves waiting goes when the host takes its handler away or
+// terminates the controller: nothing reaches the host afterwards, and no timer
+// is left in its loop to call into a controller that is gone.
+TEST(ControllerDeferral, AWaitingRestartGoesWithTheHandlerOrTheController) {
+    struct Case {
+        const char* what;
+        void (*cancel)(IEditController*);
+    };
+    const Case cases[] = {
+        {"the handler taken away", [](IEditController* c) { c->setComponentHandler(nullptr); }},
+        {"terminate", [](IEditController* c) { c->terminate(); }},
+    };
+    for (const Case& k : cases) {
+        vsthost::RecordingComponentHandler h;
+        std::string error;
+        auto ctl = vsthost::ControllerInstance::create(module(), &h, error);
+        ASSERT_TRUE(ctl) << error;
+        ASSERT_EQ(ctl->controller()->setParamNormalized(kProgramId, 4 / 13.0), kResultOk);
+#ifndef _WIN32
+        EXPECT_EQ(h.timerCount(), 1u) << k.what << ": the restart waits on the handler's run loop";
+#endif
+        k.cancel(ctl->controller());
+#ifndef _WIN32
+        EXPECT_EQ(h.timerCount(), 0u) << k.what;
+#endif
+        h.pump();
+        EXPECT_TRUE(h.calls().empty()) << k.what;
+    }
+}
+
+// Hosts send program changes from their audio thread too (MIDI program
+// changes): the controller only notes the restart there, and the UI thread
+// sends it on its next turn after a call of the host's.
+TEST_F(Controller, AProgramChangeOffTheUiThreadIsSentFromTheUiThread) {
+    std::thread audio([this] { c->setParamNormalized(kProgramId, 5 / 13.0); });
+    audio.join();
+    host.pump();
+    EXPECT_TRUE(host.calls().empty()) << "the UI thread has had no turn yet";
+    ASSERT_EQ(c->setParamNormalized(0, normalized(0)), kResultOk);  // the host's next call, on its UI thread
+    EXPECT_TRUE(host.calls().empty());
+    host.pump();
+    ASSERT_EQ(host.calls().size(), 1u);
+    EXPECT_EQ(host.calls()[0].kind, vsthost::HostCall::kRestartComponent);
+    EXPECT_EQ(savedProgram(), 5);
+}
+
+// The host library holds plug-ins to what real hosts need: a handler call from
+// inside a call of the host's (where a DAW may hold its lock) or off its UI
+// thread is reported. Every test program fails its test on such a report.
+TEST(StrictHost, ReportsHandlerCallsInsideTheHostsCallsAndOffItsUiThread) {
+    static std::vector<std::string> reported;
+    reported.clear();
+    const vsthost::ViolationReporter before =
+        vsthost::setViolationReporter([](const std::string& what) { reported.push_back(what); });
+    vsthost::RecordingComponentHandler h;
+    {
+        vsthost::PluginCall call("setParamNormalized");
+        h.restartComponent(RestartFlags::kParamValuesChanged);
+    }
+    std::thread([&h] { h.beginEdit(3); }).join();
+    h.endEdit(3);  // on the UI thread, outside any call: fine
+    vsthost::setViolationReporter(before);
+
+    ASSERT_EQ(h.violations().size(), 2u);
+    EXPECT_NE(
+        h.violations()[0].find("restartComponent(0x4) from inside the host's call to setParamNormalized"),
+        std::string::npos)
+        << h.violations()[0];
+    EXPECT_NE(h.violations()[1].find("beginEdit(3) off the host's UI thread"), std::string::npos)
+        << h.violations()[1];
+    EXPECT_EQ(reported, h.violations());
+    EXPECT_EQ(h.calls().size(), 3u) << "the calls are still recorded";
 }
 
 TEST_F(Controller, PresetValuesAreTheNormalizedPlainValuesOfThePreset) {
@@ -285,6 +366,7 @@ TEST_F(Controller, ProcessorStateIsNoProgramChoice) {
     ASSERT_EQ(c->setParamNormalized(kProgramId, 0.0), kResultOk);  // "[FP] Ambience 1"
     EXPECT_EQ(savedProgram(), 0);
     EXPECT_EQ(instance->valueText(3, normalized(3)), "2.50 s");
+    host.pump();
     EXPECT_EQ(host.calls().size(), 1u);
 }
 

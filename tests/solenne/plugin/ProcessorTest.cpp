@@ -1,9 +1,13 @@
 // The processor as a host drives it: buses, set-up, parameter changes and audio routing.
 
 #include <cmath>
+#include <tuple>
 
 #include "PluginFixture.h"
 #include "host/Strings.h"
+#include "params/FactoryPresets.h"
+#include "params/ParamRegistry.h"
+#include "params/SolenneParams.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 using namespace Steinberg;
@@ -169,6 +173,62 @@ TEST(Processor, LastPointOfEachQueueBecomesThePlainValue) {
         const auto values = stateValues(p->saveState());
         EXPECT_NEAR(values[static_cast<size_t>(c.paramIndex)], c.expectedPlain, 1e-9) << c.what;
     }
+}
+
+// A host that never hears from the controller (no UI loop to carry its
+// restart) learns a factory program's values from the processor: the ten
+// values at the program's offset in the block's output changes. Blocks
+// without a program change report nothing, and so does a value past the list.
+TEST(Processor, AFactoryProgramIsReportedInTheOutputChangesAtItsOffset) {
+    const std::vector<quorelle::FactoryPreset>& presets = quorelle::solenne::getFactoryPresetList();
+    const quorelle::ParamDescriptor* rows = quorelle::solenne::getParamDescriptors();
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<ParamID, int32, double>> points;
+        int32_t preset;  ///< -1 for no report
+        int32 offset;
+    };
+    const Case cases[] = {
+        {"Slap-Back at 17", {{0x7fff0000, 17, 9 / 13.0}}, 9, 17},
+        {"the first preset at 0", {{0x7fff0000, 0, 0.0}}, 0, 0},
+        {"the last point of the program's queue", {{0x7fff0000, 3, 0.0}, {0x7fff0000, 200, 1.0}}, 13, 200},
+        {"with another change in the block", {{3, 0, 0.2}, {0x7fff0000, 64, 4 / 13.0}}, 4, 64},
+        {"no program change", {{3, 0, 0.2}}, -1, 0},
+        {"a value past the list", {{0x7fff0000, 5, 1.5}}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        auto p = makeProcessor();
+        vsthost::ParameterChanges in, out;
+        for (const auto& [id, offset, value] : c.points) in.add(id, offset, value);
+        vsthost::ProcessBuffers buffers(2, 256);
+        ProcessData& data = buffers.prepare(256, &in);
+        data.outputParameterChanges = &out;
+        ASSERT_EQ(p->process(data), kResultOk) << c.what;
+        if (c.preset < 0) {
+            EXPECT_EQ(out.getParameterCount(), 0) << c.what;
+            continue;
+        }
+        const auto& settings = presets[static_cast<size_t>(c.preset)].settings;
+        ASSERT_EQ(out.getParameterCount(), static_cast<int32>(settings.size())) << c.what;
+        for (int32 q = 0; q < out.getParameterCount(); ++q) {
+            IParamValueQueue* queue = out.getParameterData(q);
+            const auto& [id, plain] = settings[static_cast<size_t>(q)];
+            ASSERT_EQ(queue->getParameterId(), static_cast<ParamID>(id)) << c.what;
+            ASSERT_EQ(queue->getPointCount(), 1) << c.what;
+            int32 offset = -1;
+            ParamValue value = -1;
+            queue->getPoint(0, offset, value);
+            EXPECT_EQ(offset, c.offset) << c.what << ", id " << id;
+            EXPECT_EQ(value, quorelle::toNormalized(rows[id], plain)) << c.what << ", id " << id;
+        }
+    }
+    // Without output changes from the host the program still applies.
+    auto p = makeProcessor();
+    vsthost::ParameterChanges in;
+    in.add(0x7fff0000, 0, 1.0);
+    vsthost::ProcessBuffers buffers(2, 64);
+    ASSERT_EQ(p->process(buffers.prepare(64, &in)), kResultOk);
+    EXPECT_NEAR(stateValues(p->saveState())[3], 8.0, 1e-9);
 }
 
 TEST(Processor, EmptyQueuesAndMissingChangesLeaveValuesAlone) {

@@ -1,4 +1,4 @@
-#include "host_window/RunLoop.h"
+#include "host/RunLoop.h"
 
 #include <poll.h>
 

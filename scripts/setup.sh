@@ -16,6 +16,8 @@ packages=(
   g++-mingw-w64-x86-64-posix googletest  # the Windows module and tests, cross-built
   wine64                        # ... and run
   nsis                          # the Windows installer (make dist)
+  ardour                        # the DAW the Ardour suite drives headless (ardour7-lua)
+  locales                       # a German locale for the tests of locale-independent texts
 )
 
 missing=()
@@ -25,19 +27,30 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The tests read and write values under a German locale too.
+need_locale=false
+locale -a 2>/dev/null | grep -qix 'de_DE.utf8' || need_locale=true
+
+if [ ${#missing[@]} -eq 0 ] && ! $need_locale; then
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}"
+what="${missing[*]}"
+$need_locale && what="${what:+$what and }the de_DE.UTF-8 locale"
+echo "setup: installing $what"
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null 2>&1; then
   as_root=(sudo)
 else
-  echo "setup: need root or sudo to install: ${missing[*]}" >&2
+  echo "setup: need root or sudo to install: $what" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if $need_locale; then
+  "${as_root[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
+fi

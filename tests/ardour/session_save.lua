@@ -1,0 +1,26 @@
+-- First Ardour run of the reopen case: a session with a region and Solenne,
+-- a factory preset chosen and then one value changed, saved.
+local H = dofile(os.getenv("SOLENNE_ARDOUR_DIR") .. "/solenne_host.lua")
+
+H.new_session("reopen")
+local track = H.new_track("reverb")
+H.test_region(track, H.region.frames, H.region.position)
+local proc, plugin = H.add_solenne(track)
+
+local preset = assert(plugin:preset_by_label("[FP] Chamber"), "Ardour offers no '[FP] Chamber'")
+H.log("loading " .. preset.label)
+assert(plugin:load_preset(preset), "Ardour could not load '[FP] Chamber'")
+H.settle()
+local _, chunks = H.read_vstpreset(H.work .. "/presets/Chamber.vstpreset")
+local plain = H.state_values(chunks.Comp)
+plain[1] = H.set(proc, plugin, 0, 0.375) -- PreDelay 375 ms
+H.settle()
+H.check_values("before saving", proc, plugin, plain)
+
+local lines = {}
+for i = 1, #plain do lines[i] = string.format("%.17g", plain[i]) end
+H.write_lines(H.work .. "/expected.values", lines)
+H.write_lines(H.work .. "/render.args", {"--preset", "Chamber", "--set", H.render_setting(0, plain[1])})
+H.write_lines(H.work .. "/block.frames", {tostring(Session:get_block_size())})
+H.save()
+H.finish()

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/StateStream.h"
+#include "params/ValueText.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
@@ -244,18 +245,11 @@ tresult PLUGIN_API QrEditController::getParamValueByString(ParamID id, TChar* st
     char text[128] = {};
     UString(string, 128).toAscii(text, sizeof text);
     text[127] = '\0';
-    // A list entry by its name selects that entry.
-    const int32_t entry = listEntryIndex(*row, text);
-    if (entry >= 0) {
-        valueNormalized = toNormalized(*row, row->minValue + entry);
-        return kResultOk;
-    }
-    // The leading number is the plain value (for a list, the entry's index);
-    // units or other text after it are ignored. "nan", "inf" and numbers too
-    // large for a double are no values.
-    const double plain = std::strtod(text, nullptr);
-    if (!std::isfinite(plain)) return kResultFalse;
-    valueNormalized = toNormalized(*row, plain);
+    // A number with an optional unit of the parameter's quantity, or a list
+    // entry by name or number; anything else is refused rather than read as 0.
+    const ValueReading reading = readValue(*row, text);
+    if (!reading.ok) return kResultFalse;
+    valueNormalized = toNormalized(*row, reading.plain);
     return kResultOk;
 }
 

@@ -8,6 +8,7 @@
 #include "framework/QrEditController.h"
 #include "framework_editor/EditorPalette.h"
 #include "framework_editor/QrXYPad.h"
+#include "params/ValueText.h"
 #include "pluginterfaces/base/ustring.h"
 #include "vstgui/cframe.h"
 
@@ -155,15 +156,8 @@ std::string trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-// What the controller's text entry takes as a value: a leading number (units
-// may follow) or one of a list's entries. It reads anything else as 0, which
-// a typed text must not become.
-bool readsAsValue(const ParamDescriptor& row, const std::string& text) {
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    if (end != text.c_str()) return true;
-    return listEntryIndex(row, text.c_str()) >= 0;
-}
+// How long a refused text's reason stays in the value label, in refreshes.
+constexpr int32_t kNoticeRefreshes = 25;
 
 }  // namespace
 
@@ -227,6 +221,7 @@ CMessageResult QrEditor::notify(CBaseObject* sender, IdStringPtr message) {
     if (message == CVSTGUITimer::kMsgTimer) {
         // The timer is the UI thread's own turn: what host calls left waiting can go out.
         if (editController && editController->hasDeferred()) editController->sendDeferred();
+        if (noticeRefreshes > 0 && --noticeRefreshes == 0) noticeParam = -1;
         syncFromController();
     }
     return result;
@@ -247,7 +242,9 @@ void QrEditor::syncFromController() {
     for (const ValueDisplay& display : valueDisplays) {
         const auto id = static_cast<Steinberg::Vst::ParamID>(display.paramId);
         const std::string text =
-            editController->getParamRegistry().formatValue(id, editController->getParamNormalized(id));
+            display.paramId == noticeParam
+                ? noticeText
+                : editController->getParamRegistry().formatValue(id, editController->getParamNormalized(id));
         if (display.label->getText().getString() != text) {
             display.label->setText(text);
             display.label->setDirty(true);
@@ -323,7 +320,11 @@ Steinberg::tresult PLUGIN_API QrEditor::onKeyUp(Steinberg::char16, Steinberg::in
 void QrEditor::openTextEntry(CTextLabel* display, int32_t paramId) {
     if (!frame || !display || !display->getParentView() || !hasParam(paramId)) return;
     if (textEntry) textEntry->finish(true);
-    auto* field = new CTextEdit(display->getViewSize(), display->getText().data());
+    // The field starts from the value, also while the label shows why the
+    // last text was refused.
+    if (paramId == noticeParam) noticeParam = -1;
+    const std::string value = paramText(paramId, paramNormalized(paramId));
+    auto* field = new CTextEdit(display->getViewSize(), value.c_str());
     field->setFont(display->getFont());
     field->setFontColor(kColorText);
     field->setBackColor(kColorMenuBack);
@@ -351,7 +352,17 @@ bool QrEditor::applyText(int32_t paramId, const std::string& text) {
     if (!hasParam(paramId)) return false;
     const ParamDescriptor* row = editController->getParamRegistry().find(static_cast<uint32_t>(paramId));
     const std::string t = trimmed(text);
-    if (!row || t.empty() || !readsAsValue(*row, t)) return false;
+    if (!row || t.empty()) return false;
+    // The controller reads the text the same way; here the reason for a
+    // refusal shows in the value label for a while.
+    const ValueReading reading = readValue(*row, t);
+    if (!reading.ok) {
+        noticeParam = paramId;
+        noticeText = reading.brief;
+        noticeRefreshes = kNoticeRefreshes;
+        syncFromController();
+        return false;
+    }
     Steinberg::Vst::String128 wide{};
     Steinberg::UString(wide, 128).fromAscii(t.c_str());
     Steinberg::Vst::ParamValue value = 0;

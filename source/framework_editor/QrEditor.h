@@ -128,6 +128,11 @@ protected:
     int32_t textEntryParam = -1;
     /// The last key a host forwarded was used (its release is then ours too).
     bool keyDownUsed = false;
+    /// Why a typed text was refused, shown in the parameter's value label for
+    /// a number of refreshes instead of its value.
+    int32_t noticeParam = -1;
+    std::string noticeText;
+    int32_t noticeRefreshes = 0;
     bool isOpening = true;
     bool isSyncing = false;
 };

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+
+#include "ValueText.h"
 
 namespace quorelle {
 namespace {
@@ -112,30 +113,27 @@ std::string ParamRegistry::formatValue(uint32_t id, double normalized) const {
     if (!row) return std::string();
     const double n = normalized < 0.0 ? 0.0 : std::min(1.0, normalized);
     const double plain = toPlain(*row, n);
-    char text[64];
+    // Numbers always take a full stop, whatever locale the host has set.
+    std::string result;
     switch (row->kind) {
         case kStepped: {
             const auto index = static_cast<int32_t>(plain + 0.5);
             if (row->listStrings && index >= 0 && index < row->listCount) {
-                std::snprintf(text, sizeof text, "%s", row->listStrings[index]);
+                result = row->listStrings[index];
             } else {
-                std::snprintf(text, sizeof text, "%.0f", plain);
+                result = formatFixed(plain, 0);
             }
             break;
         }
         case kToggle:
-            std::snprintf(text, sizeof text, "%s", plain >= 0.5 ? "On" : "Off");
+            result = plain >= 0.5 ? "On" : "Off";
             break;
         default: {
-            const char* format = plain >= 1000.0  ? "%.0f"
-                                 : plain >= 100.0 ? "%.1f"
-                                 : plain >= 1.0   ? "%.2f"
-                                                  : "%.3f";
-            std::snprintf(text, sizeof text, format, plain);
+            const int32_t decimals = plain >= 1000.0 ? 0 : plain >= 100.0 ? 1 : plain >= 1.0 ? 2 : 3;
+            result = formatFixed(plain, decimals);
             break;
         }
     }
-    std::string result(text);
     if (row->units && row->units[0] != '\0') {
         result += ' ';
         result += row->units;

@@ -462,7 +462,10 @@ TEST_F(SolenneEditorInteraction, AValueTypedIntoTheValueTextIsAppliedAsOneEdit) 
          keysOf("12.5", {kHomeKey, kDeleteKey, kEndKey, kBackSpaceKey, '5', kReturnKey}), "2.50 s"},
         {"editing keys from the host's calls", Route::kPlugViewCalls,
          keysOf("12.5", {kHomeKey, kDeleteKey, kEndKey, kBackSpaceKey, '5', kReturnKey}), "2.50 s"},
+        {"milliseconds for a time in seconds", Route::kPointerOverTheField, keysOf("2500 ms", {kReturnKey}),
+         "2.50 s"},
         {"a text that is no value", Route::kPointerOverTheField, keysOf("abc", {kReturnKey}), nullptr},
+        {"a unit of another quantity", Route::kPointerOverTheField, keysOf("5 dB", {kReturnKey}), nullptr},
         {"Escape cancels", Route::kPointerOverTheField, keysOf("1.5", {kEscapeKey}), nullptr},
         {"Escape from the host's calls", Route::kPlugViewCalls, keysOf("1.5", {kEscapeKey}), nullptr},
     };

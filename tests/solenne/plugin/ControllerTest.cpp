@@ -1,5 +1,6 @@
 // The edit controller as a host sees it: parameters, texts, presets and state.
 
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -154,43 +155,91 @@ TEST_F(Controller, DisplayTextsChooseDecimalsByMagnitudeAndClampTheValue) {
         EXPECT_EQ(instance->valueText(k.id, k.normalized), k.text) << k.id << " at " << k.normalized;
 }
 
-TEST_F(Controller, TextEntryReadsListEntryNamesAndOtherwiseTheLeadingNumber) {
+// Hosts' text entry: a number in the parameter's own unit or with a unit of
+// its quantity, or a list entry by name or number.
+TEST_F(Controller, TextEntryReadsNumbersWithUnitsOfTheirQuantityAndListEntries) {
     struct Case {
         ParamID id;
         const char* text;
         double normalized;
     };
+    const double log200 = std::log(200.0), log1000 = std::log(1000.0);
     const Case cases[] = {
         {0, "25", 0.025},
         {0, "25 ms", 0.025},
         {0, "250.5ms", 0.2505},
-        {0, "fast", 0.0},  // no number reads as 0
-        {3, "2", std::log(20.0) / std::log(200.0)},
-        {3, "none", 0.0},              // 0 s is clamped up to the range
-        {6, "3", 3.0 / 9.0},           // list entries by index
-        {6, "Small Hall", 5.0 / 9.0},  // or by name, in any case
-        {6, " large cathedral ", 1.0},
-        {7, "40 ms", 2.0 / 10.0},  // a name that starts with a number is still the name
-        {7, "4", 4.0 / 10.0},
-        {6, "Huge Hall", 0.0},  // no name and no number reads as 0
+        {0, "0.05 s", 0.05},  // seconds for a time in milliseconds
+        {0, " 0,1 S ", 0.1},  // a decimal comma, any letter case
+        {3, "2", std::log(20.0) / log200},
+        {3, "2500 ms", std::log(25.0) / log200},
+        {3, "2,5", std::log(25.0) / log200},
+        {3, "2.5e0 s", std::log(25.0) / log200},
+        {3, "30 s", 1.0},  // clamped into the range
+        {3, "0", 0.0},
+        {2, "5 kHz", std::log(5000.0 / 20.0) / log1000},
+        {2, "5kHz", std::log(5000.0 / 20.0) / log1000},
+        {2, "600 Hz", std::log(30.0) / log1000},
+        {4, "2,5", 0.025},
+        {4, "2.5 %", 0.025},
+        {4, "75%", 0.75},
         {8, "-6 dB", 12.0 / 36.0},
+        {8, "+3DB", 21.0 / 36.0},
         {8, "40", 1.0},
+        {6, "3", 3.0 / 9.0},           // list entries by index
+        {6, "Small Hall", 5.0 / 9.0},  // or by name, in any case and spacing
+        {6, " large  cathedral ", 1.0},
+        {7, "40 ms", 2.0 / 10.0},  // a name that starts with a number is still the name
+        {7, "40MS", 2.0 / 10.0},
+        {7, "4", 4.0 / 10.0},
     };
     for (const Case& k : cases) {
         double value = -1;
-        ASSERT_TRUE(instance->valueFromText(k.id, k.text, value)) << k.text;
+        ASSERT_TRUE(instance->valueFromText(k.id, k.text, value)) << k.id << " '" << k.text << "'";
         EXPECT_NEAR(value, k.normalized, 1e-12) << k.id << " '" << k.text << "'";
     }
 }
 
-// Not a finite number: refused, where clamping would make it the maximum.
-TEST_F(Controller, TextEntryRefusesTextsThatAreNoFiniteNumber) {
-    for (const char* text : {"nan", "NaN s", "inf", "-inf", "infinity", "1e999", "-1e400 dB"}) {
+// What is no value of the parameter is refused and changes nothing, where
+// reading the leading number would give something the user did not mean.
+TEST_F(Controller, TextEntryRefusesOtherUnitsTrailingTextAndNoNumber) {
+    struct Case {
+        ParamID id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, "5 dB"},  {3, "5 Hz"},      {0, "5 %"},       {2, "5 s"},      {8, "3 ms"},  {4, "5 dB"},
+        {3, "2.5x"},  {3, "2.5 s s"},   {3, "2.5 sec"},   {3, "fast"},     {3, "none"},  {3, ""},
+        {3, "1,000"}, {2, "10,000 Hz"}, {6, "Huge Hall"}, {6, "3 ms"},     {7, "45 ms"}, {3, "nan"},
+        {3, "NaN s"}, {3, "inf"},       {3, "-inf"},      {3, "infinity"}, {3, "1e999"}, {8, "-1e400 dB"},
+        {3, "2.5.1"}, {3, "- 2"},
+    };
+    for (const Case& k : cases) {
         double value = 0.25;
-        EXPECT_FALSE(instance->valueFromText(3, text, value)) << text;
-        EXPECT_EQ(value, 0.25) << text;
+        EXPECT_FALSE(instance->valueFromText(k.id, k.text, value)) << k.id << " '" << k.text << "'";
+        EXPECT_EQ(value, 0.25) << k.text;
     }
 }
+
+#ifndef _WIN32
+// Hosts built on Qt or GTK adopt the user's locale; the texts stay the
+// design's (a full stop), and reading takes a full stop or a decimal comma,
+// in a German locale as in the C locale, in the same process.
+TEST_F(Controller, TextsIgnoreTheHostsLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"de_DE.UTF-8", "C"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale << " (made by scripts/setup.sh)";
+        EXPECT_EQ(instance->valueText(0, 0.025), "25.00 ms") << locale;
+        EXPECT_EQ(instance->valueText(3, std::log(25.0) / std::log(200.0)), "2.50 s") << locale;
+        EXPECT_EQ(instance->valueText(8, 0.5), "0.000 dB") << locale;
+        for (const char* text : {"2.5", "2,5", "2.5 s", "2500 ms"}) {
+            double value = -1;
+            ASSERT_TRUE(instance->valueFromText(3, text, value)) << locale << " '" << text << "'";
+            EXPECT_NEAR(value, std::log(25.0) / std::log(200.0), 1e-12) << locale << " '" << text << "'";
+        }
+    }
+    std::setlocale(LC_ALL, before.c_str());
+}
+#endif
 
 TEST_F(Controller, ProgramChangeValuePicksTheNearestPreset) {
     struct Case {

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "Commands.h"
 #include "host_window/HostWindow.h"
 #include "irpicture/AtomicFile.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 using namespace Steinberg;
 
@@ -27,11 +29,21 @@ void runEditor(const EditorOptions& options) {
     if (!session) fail(error);
     IPtr<IPlugView> view = owned(session->controller().controller()->createView("editor"));
     if (!view) fail("the plug-in offers no editor");
-    auto window = vsthost::HostWindow::open(view.get(), error, options.scale);
+    // The window, and with it this command's one connection to the display,
+    // comes first and stays to the end: a server that sees its last client
+    // go (xvfb-run's) resets and refuses the next one. Then the view gets its
+    // scale and is attached, which sizes the window to it.
+    auto window = vsthost::HostWindow::create(error);
     if (!window) {
         fail("cannot show the editor: " + error +
              " (an X display is needed: set DISPLAY, or run under xvfb-run for --snapshot)");
     }
+    if (options.scale > 0) {
+        FUnknownPtr<IPlugViewContentScaleSupport> scaling(view);
+        if (!scaling || scaling->setContentScaleFactor(static_cast<float>(options.scale)) != kResultTrue)
+            fail("the editor does not take the scale " + std::to_string(options.scale));
+    }
+    if (!window->attach(view.get(), error)) fail("cannot show the editor: " + error);
 
     if (options.snapshot.empty()) {
         std::printf("Solenne editor: %s. Close the window to quit.\n", session->description().c_str());
@@ -42,11 +54,14 @@ void runEditor(const EditorOptions& options) {
     window->runFor(std::chrono::milliseconds(400));  // first paint and a few refreshes
     const vsthost::WindowImage image = window->capture();
     window->detach();
+    if (image.pixels.empty())
+        fail("cannot write '" + options.snapshot +
+             "': the editor's pixels could not be read back from the display");
     const bool written = writeFileAtomically(
         options.snapshot,
         [&image](const std::string& temporary, std::string& reason) {
             if (image.writePNG(temporary)) return true;
-            reason = "the picture could not be encoded";
+            reason = "the picture could not be encoded as PNG";
             return false;
         },
         error);

@@ -1,6 +1,7 @@
 #include "host_window/HostWindow.h"
 
 #include <cairo.h>
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -83,6 +84,19 @@ std::unique_ptr<HostWindow> HostWindow::create(std::string& error, int width, in
     w->deleteAtom_ = internAtom(w->conn_, "WM_DELETE_WINDOW");
     xcb_change_property(w->conn_, XCB_PROP_MODE_REPLACE, w->window_, protocols, XCB_ATOM_ATOM, 32, 1,
                         &w->deleteAtom_);
+    // Where the server composites, the window (and the view inside it) is
+    // drawn into a picture of its own, whole even where it does not fit on
+    // the screen: capture() reads that.
+    const xcb_query_extension_reply_t* composite = xcb_get_extension_data(w->conn_, &xcb_composite_id);
+    if (composite && composite->present) {
+        auto version =
+            xcb_composite_query_version_reply(w->conn_, xcb_composite_query_version(w->conn_, 0, 2), nullptr);
+        if (version && (version->major_version > 0 || version->minor_version >= 2)) {
+            xcb_composite_redirect_window(w->conn_, w->window_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            w->composited_ = true;
+        }
+        free(version);
+    }
     xcb_map_window(w->conn_, w->window_);
     w->sync();
     return w;
@@ -353,11 +367,21 @@ void HostWindow::typeText(const std::string& text) {
 WindowImage HostWindow::capture() {
     sync();
     WindowImage image;
+    // The window's own picture where the server composites (the whole window,
+    // on the screen or not); otherwise what the screen shows of it.
+    xcb_drawable_t source = window_;
+    xcb_pixmap_t pixmap = 0;
+    if (composited_) {
+        pixmap = xcb_generate_id(conn_);
+        xcb_composite_name_window_pixmap(conn_, window_, pixmap);
+        source = pixmap;
+    }
     auto reply =
         xcb_get_image_reply(conn_,
-                            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, 0, 0,
+                            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, source, 0, 0,
                                           static_cast<uint16_t>(width_), static_cast<uint16_t>(height_), ~0u),
                             nullptr);
+    if (pixmap) xcb_free_pixmap(conn_, pixmap);
     if (!reply) return image;
     const int length = xcb_get_image_data_length(reply);
     // Depth 24 in 32-bit units (the layout of every TrueColor server in use).

@@ -152,8 +152,11 @@ public:
     /// Types printable ASCII text key by key, with Shift where a character needs it.
     void typeText(const std::string& text);
 
-    /// The window's pixels as the screen shows them, child windows included
-    /// (on Windows the client area's, read through GDI).
+    /// The window's pixels, child windows included: on Linux from the
+    /// window's own picture where the X server composites (the whole window,
+    /// also where it does not fit on the screen), else as the screen shows
+    /// them; on Windows the client area's, read through GDI. Empty when they
+    /// cannot be read.
     WindowImage capture();
 
     // IPlugFrame
@@ -227,6 +230,7 @@ private:
     Steinberg::IPtr<Steinberg::IPlugView> view_;
     Steinberg::ViewRect requested_;
     RunLoop loop_;
+    bool composited_ = false;  ///< drawn into a picture of its own (the Composite extension)
 #endif
 };
 

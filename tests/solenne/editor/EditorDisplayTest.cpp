@@ -6,6 +6,7 @@
 #include <wincodec.h>
 #include <windows.h>
 #else
+#include <cairo.h>
 #include <xcb/xcb.h>
 #endif
 
@@ -239,24 +240,41 @@ TEST_F(EditorDisplay, WithoutAHostFactorTheDesktopsDpiScalesTheEditor) {
     setServerResources("");
 }
 
-// The tool writes the scaled picture when asked.
-TEST(EditorSnapshot, TheToolWritesThePictureAtScaleTwo) {
+// The tool writes the scaled picture when asked, whole also where the screen
+// is smaller than the picture, and on a server that resets when its last
+// client goes (xvfb-run's, started afresh for each run).
+TEST(EditorSnapshot, TheToolWritesThePictureAtScaleTwoOnAnyScreen) {
     const std::string out = testing::TempDir() + "solenne-snapshot-2x.png";
-    std::remove(out.c_str());
-    const std::string command = std::string("'") + SOLENNE_CLI + "' editor --plugin '" + SOLENNE_TEST_BUNDLE +
-                                "' --snapshot '" + out + "' --scale 2";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    FILE* f = std::fopen(out.c_str(), "rb");
-    ASSERT_TRUE(f);
-    unsigned char header[24] = {};
-    ASSERT_EQ(std::fread(header, 1, sizeof header, f), sizeof header);
-    std::fclose(f);
-    auto be32 = [&](int at) {
-        return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) |
-               (uint32_t{header[at + 2]} << 8) | uint32_t{header[at + 3]};
+    const std::string tool = std::string("'") + SOLENNE_CLI + "' editor --plugin '" + SOLENNE_TEST_BUNDLE +
+                             "' --snapshot '" + out + "' --scale 2";
+    struct Case {
+        const char* what;
+        std::string command;
     };
-    EXPECT_EQ(be32(16), 1262u);
-    EXPECT_EQ(be32(20), 1200u);
+    const Case cases[] = {
+        {"this test's screen", tool},
+        {"a 1024 x 768 screen that resets, first run", "xvfb-run -a -s '-screen 0 1024x768x24' " + tool},
+        {"a 1024 x 768 screen that resets, second run", "xvfb-run -a -s '-screen 0 1024x768x24' " + tool},
+        {"a 1024 x 768 screen that resets, third run", "xvfb-run -a -s '-screen 0 1024x768x24' " + tool},
+    };
+    for (const Case& c : cases) {
+        std::remove(out.c_str());
+        ASSERT_EQ(std::system(c.command.c_str()), 0) << c.what << ": " << c.command;
+        cairo_surface_t* picture = cairo_image_surface_create_from_png(out.c_str());
+        ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << c.what;
+        EXPECT_EQ(cairo_image_surface_get_width(picture), 1262) << c.what;
+        EXPECT_EQ(cairo_image_surface_get_height(picture), 1200) << c.what;
+        // The corner beyond a 1024 x 768 screen shows the editor, not black.
+        cairo_surface_flush(picture);
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        int drawn = 0;
+        for (int y = 1100; y < 1200; ++y)
+            for (int x = 1160; x < 1262; ++x)
+                drawn += (reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xffffff) != 0;
+        EXPECT_GT(drawn, 100 * 102 / 2) << c.what;
+        cairo_surface_destroy(picture);
+    }
     std::remove(out.c_str());
 }
 

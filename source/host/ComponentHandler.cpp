@@ -113,24 +113,6 @@ bool RecordingComponentHandler::pump(std::chrono::milliseconds maxWait) {
     return ran;
 }
 
-tresult PLUGIN_API RecordingComponentHandler::registerEventHandler(Linux::IEventHandler* handler,
-                                                                   Linux::FileDescriptor fd) {
-    return loop_.registerEventHandler(handler, fd) ? kResultTrue : kInvalidArgument;
-}
-
-tresult PLUGIN_API RecordingComponentHandler::unregisterEventHandler(Linux::IEventHandler* handler) {
-    return loop_.unregisterEventHandler(handler) ? kResultTrue : kInvalidArgument;
-}
-
-tresult PLUGIN_API RecordingComponentHandler::registerTimer(Linux::ITimerHandler* handler,
-                                                            Linux::TimerInterval milliseconds) {
-    return loop_.registerTimer(handler, milliseconds) ? kResultTrue : kInvalidArgument;
-}
-
-tresult PLUGIN_API RecordingComponentHandler::unregisterTimer(Linux::ITimerHandler* handler) {
-    return loop_.unregisterTimer(handler) ? kResultTrue : kInvalidArgument;
-}
-
 #endif
 
 tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, void** obj) {

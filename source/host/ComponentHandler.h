@@ -40,7 +40,7 @@ std::string describe(const HostCall& call);
 class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler
 #ifndef _WIN32
     ,
-                                  public Steinberg::Linux::IRunLoop
+                                  public RunLoopProvider
 #endif
 {
 public:
@@ -68,15 +68,6 @@ public:
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
 
-#ifndef _WIN32
-    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
-                                                       Steinberg::Linux::FileDescriptor fd) override;
-    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override;
-    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
-                                                Steinberg::Linux::TimerInterval milliseconds) override;
-    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
-#endif
-
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     // Owned by the host; a controller's references never delete it.
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
@@ -91,9 +82,6 @@ private:
     std::vector<HostCall> calls_;
     mutable std::mutex violationsMutex_;
     std::vector<std::string> violations_;
-#ifndef _WIN32
-    RunLoop loop_;
-#endif
 };
 
 }  // namespace vsthost

@@ -106,4 +106,22 @@ bool RunLoop::runOnce(std::chrono::milliseconds maxWait, int ownFd) {
     return ownFd >= 0 && (fds.back().revents & POLLIN);
 }
 
+tresult PLUGIN_API RunLoopProvider::registerEventHandler(Linux::IEventHandler* handler,
+                                                         Linux::FileDescriptor fd) {
+    return loop_.registerEventHandler(handler, fd) ? kResultTrue : kInvalidArgument;
+}
+
+tresult PLUGIN_API RunLoopProvider::unregisterEventHandler(Linux::IEventHandler* handler) {
+    return loop_.unregisterEventHandler(handler) ? kResultTrue : kInvalidArgument;
+}
+
+tresult PLUGIN_API RunLoopProvider::registerTimer(Linux::ITimerHandler* handler,
+                                                  Linux::TimerInterval milliseconds) {
+    return loop_.registerTimer(handler, milliseconds) ? kResultTrue : kInvalidArgument;
+}
+
+tresult PLUGIN_API RunLoopProvider::unregisterTimer(Linux::ITimerHandler* handler) {
+    return loop_.unregisterTimer(handler) ? kResultTrue : kInvalidArgument;
+}
+
 }  // namespace vsthost

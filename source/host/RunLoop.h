@@ -53,4 +53,20 @@ private:
     uint64_t nextId = 1;
 };
 
+/// Steinberg::Linux::IRunLoop over a RunLoop, for the host's objects that
+/// offer plug-ins a run loop (its component handler, its plug frame); the
+/// object itself answers queryInterface and counts references.
+class RunLoopProvider : public Steinberg::Linux::IRunLoop {
+public:
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
+                                                       Steinberg::Linux::FileDescriptor fd) override;
+    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override;
+    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
+                                                Steinberg::Linux::TimerInterval milliseconds) override;
+    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
+
+protected:
+    RunLoop loop_;
+};
+
 }  // namespace vsthost

@@ -226,23 +226,6 @@ void HostWindow::resizeWindow(int width, int height) {
     sync();
 }
 
-tresult PLUGIN_API HostWindow::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) {
-    return loop_.registerEventHandler(handler, fd) ? kResultTrue : kInvalidArgument;
-}
-
-tresult PLUGIN_API HostWindow::unregisterEventHandler(Linux::IEventHandler* handler) {
-    return loop_.unregisterEventHandler(handler) ? kResultTrue : kInvalidArgument;
-}
-
-tresult PLUGIN_API HostWindow::registerTimer(Linux::ITimerHandler* handler,
-                                             Linux::TimerInterval milliseconds) {
-    return loop_.registerTimer(handler, milliseconds) ? kResultTrue : kInvalidArgument;
-}
-
-tresult PLUGIN_API HostWindow::unregisterTimer(Linux::ITimerHandler* handler) {
-    return loop_.unregisterTimer(handler) ? kResultTrue : kInvalidArgument;
-}
-
 tresult PLUGIN_API HostWindow::queryInterface(const TUID iid, void** obj) {
     // The interface ids are compared by value so that this library needs no
     // definitions of the interfaces' FUID objects.

@@ -44,7 +44,7 @@ struct WindowImage {
 #ifdef _WIN32
 class HostWindow : public Steinberg::IPlugFrame {
 #else
-class HostWindow : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop {
+class HostWindow : public Steinberg::IPlugFrame, public RunLoopProvider {
 #endif
 public:
 #ifdef _WIN32
@@ -162,15 +162,6 @@ public:
     // IPlugFrame
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
                                              Steinberg::ViewRect* newSize) override;
-#ifndef _WIN32
-    // IRunLoop
-    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
-                                                       Steinberg::Linux::FileDescriptor fd) override;
-    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override;
-    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
-                                                Steinberg::Linux::TimerInterval milliseconds) override;
-    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
-#endif
     // FUnknown: owned by its creator; references taken by a view never delete it.
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
@@ -229,7 +220,6 @@ private:
     bool closed_ = false;
     Steinberg::IPtr<Steinberg::IPlugView> view_;
     Steinberg::ViewRect requested_;
-    RunLoop loop_;
     bool composited_ = false;  ///< drawn into a picture of its own (the Composite extension)
 #endif
 };

@@ -24,6 +24,7 @@ install: build
 	@rm -rf $(VST3_DIR)/Solenne.vst3
 	@cp -r $(BUILD_DIR)/Solenne.vst3 $(VST3_DIR)/
 	@install -m 755 $(BUILD_DIR)/solenne $(PREFIX_BIN)/solenne
+	@ln -sfn $(VST3_DIR)/Solenne.vst3 $(PREFIX_BIN)/Solenne.vst3  # the tool loads the bundle beside it
 	@$(BUILD_DIR)/solenne presets --export $(VST3_DIR)/presets/Tamsk/Solenne >/dev/null
 	@echo "Installed $(VST3_DIR)/Solenne.vst3, its presets in $(VST3_DIR)/presets/Tamsk/Solenne and $(PREFIX_BIN)/solenne"
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Unpacks the Linux release archive and installs it as a user would, into
-# folders of its own; the installed tool must load the installed plug-in and
-# render with a factory preset, and the uninstall must leave nothing behind
-# but a preset the user saved:
+# folders of its own; the installed tool must load the installed plug-in by
+# itself and render with a factory preset, and the uninstall must leave nothing
+# behind but a preset the user saved. Then install.sh on bad folders, on a
+# system that lacks a library and with nothing to remove: each case says what
+# is wrong and changes nothing.
 #   scripts/test_linux_archive.sh ARCHIVE.tar.gz WORK_DIR
 set -euo pipefail
 
@@ -11,30 +13,109 @@ fail() {
   echo "FAILED: $*"
   exit 1
 }
+listing() { # FOLDER: every path in it, with the contents of its files
+  (cd "$1" && find . | LC_ALL=C sort && find . -type f -exec md5sum {} + | LC_ALL=C sort -k 2)
+}
+# The bundle `solenne info` loads when given no --plugin, with no VST3_DIR set.
+loaded_bundle() { # TOOL
+  { env -u VST3_DIR "$1" info || true; } | sed -n 's|^Module   \(.*\)/Contents/x86_64-linux/Solenne\.so$|\1|p'
+}
+
 rm -rf "$work"
 mkdir -p "$work/unpacked" "$work/home"
 tar -xzf "$archive" -C "$work/unpacked"
 folder=$(ls -d "$work"/unpacked/Solenne-*-linux-x86_64)
-export HOME="$work/home" VST3_DIR="$work/home/.vst3" BIN_DIR="$work/home/bin"
-mkdir -p "$VST3_DIR" "$BIN_DIR"
-(cd "$work/home" && find . | LC_ALL=C sort) >"$work/before.txt"
+
+# The tool in the unpacked archive loads the bundle beside it.
+[ "$(loaded_bundle "$folder/bin/solenne")" = "$folder/Solenne.vst3" ] ||
+  fail "the unpacked tool does not load the unpacked bundle"
+
+# A VST3_DIR of the user's own, where no host or tool looks unless told; the
+# user's other plug-ins and programs are there already.
+export HOME="$work/home" VST3_DIR="$work/home/plugins" BIN_DIR="$work/home/bin"
+mkdir -p "$VST3_DIR/Other.vst3" "$BIN_DIR"
+printf 'other' >"$VST3_DIR/Other.vst3/module"
+printf 'other' >"$BIN_DIR/other-tool"
+listing "$work/home" >"$work/before.txt"
 
 "$folder/install.sh"
+"$folder/install.sh" >/dev/null # again, over the first
 [ -f "$VST3_DIR/Solenne.vst3/Contents/x86_64-linux/Solenne.so" ] || fail "the module is not in $VST3_DIR"
+[ ! -e "$VST3_DIR/Solenne.vst3/Solenne.vst3" ] || fail "the second install put a link inside the bundle"
 count=$(find "$VST3_DIR/presets/Tamsk/Solenne" -name '*.vstpreset' | wc -l)
 [ "$count" -eq 14 ] || fail "$count factory presets installed, not 14"
-# The installed tool loads the installed bundle and renders with an installed preset.
-"$BIN_DIR/solenne" info --plugin "$VST3_DIR/Solenne.vst3" | grep -q "Classes (2)" || fail "the tool cannot load the installed plug-in"
+# The installed tool finds the installed bundle by itself, never the build that
+# made it (which exists while this runs).
+loaded=$(loaded_bundle "$BIN_DIR/solenne")
+[ "$loaded" = "$VST3_DIR/Solenne.vst3" ] || fail "the installed tool loads '$loaded', not $VST3_DIR/Solenne.vst3"
+# ... and loads the installed bundle and renders with an installed preset.
+grep -q "Classes (2)" <<<"$("$BIN_DIR/solenne" info --plugin "$VST3_DIR/Solenne.vst3")" || fail "the tool cannot load the installed plug-in"
 "$BIN_DIR/solenne" ir "$work/wash.wav" --plugin "$VST3_DIR/Solenne.vst3" \
   --preset-file "$VST3_DIR/presets/Tamsk/Solenne/Wash.vstpreset" --length 1 >/dev/null
 [ -s "$work/wash.wav" ] || fail "no impulse response rendered with an installed preset"
-echo "installed and played: the bundle, $count presets and the tool"
+echo "installed and played: the bundle, $count presets and the tool, which finds the bundle itself"
 
 printf 'mine' >"$VST3_DIR/presets/Tamsk/Solenne/My Room.vstpreset"
 "$folder/install.sh" --uninstall
 [ -f "$VST3_DIR/presets/Tamsk/Solenne/My Room.vstpreset" ] || fail "the uninstall deleted the user's own preset"
 rm "$VST3_DIR/presets/Tamsk/Solenne/My Room.vstpreset"
 rmdir "$VST3_DIR/presets/Tamsk/Solenne" "$VST3_DIR/presets/Tamsk" "$VST3_DIR/presets"
-(cd "$work/home" && find . | LC_ALL=C sort) >"$work/after.txt"
+listing "$work/home" >"$work/after.txt"
 diff -u "$work/before.txt" "$work/after.txt" || fail "files left behind (above)"
 echo "uninstalled: nothing left but the user's own preset"
+
+# Into the default folders under a HOME that has neither yet: the tool finds
+# the bundle, and the uninstall takes away the folders the install made.
+export HOME="$work/fresh"
+unset VST3_DIR BIN_DIR
+mkdir -p "$HOME/.local"
+listing "$HOME" >"$work/before.txt"
+"$folder/install.sh" >/dev/null
+loaded=$(loaded_bundle "$HOME/.local/bin/solenne")
+[ "$loaded" = "$HOME/.vst3/Solenne.vst3" ] || fail "the tool installed by default loads '$loaded'"
+"$folder/install.sh" --uninstall >/dev/null
+listing "$HOME" >"$work/after.txt"
+diff -u "$work/before.txt" "$work/after.txt" || fail "the default install left these behind (above)"
+echo "installed into and removed from the default folders, empty folders too"
+
+# An archive whose tool needs a library the system lacks: its name in the tool
+# is changed to one of the same length that no system has.
+cp -R "$folder" "$work/lacking"
+perl -pi -e 's/libsndfile\.so\.1\0/libmissing.so.1\0/g' "$work/lacking/bin/solenne"
+grep -q "libmissing.so.1 => not found" <<<"$(ldd "$work/lacking/bin/solenne")" ||
+  fail "could not make a tool that lacks a library"
+
+# Each case runs in a folder of its own with relative VST3_DIR and BIN_DIR, and
+# must leave that folder as it found it.
+#   what | set-up | VST3_DIR | BIN_DIR | install.sh | argument | exit status | what it says (;; between lines)
+cases=(
+  "VST3_DIR is a file|printf mine >plugins|plugins|bin|$folder||1|VST3_DIR plugins is a file, not a folder"
+  "BIN_DIR is a file|printf mine >bin|plugins|bin|$folder||1|BIN_DIR bin is a file, not a folder"
+  "uninstall with VST3_DIR a file|printf mine >plugins|plugins|bin|$folder|--uninstall|1|VST3_DIR plugins is a file, not a folder"
+  "VST3_DIR inside a file|printf mine >f|f/vst3|bin|$folder||1|cannot make VST3_DIR f/vst3: f is not a folder"
+  "the preset folder is a file|mkdir -p plugins/presets/Tamsk && printf mine >plugins/presets/Tamsk/Solenne|plugins|bin|$folder||1|the preset folder plugins/presets/Tamsk/Solenne is a file, not a folder"
+  "a library is missing||plugins|bin|$work/lacking||1|libmissing.so.1;;sudo apt install;;Nothing was installed"
+  "uninstall with nothing installed||plugins|bin|$folder|--uninstall|0|Solenne is not installed in plugins or bin: nothing to remove"
+  "uninstall from empty folders|mkdir plugins bin|plugins|bin|$folder|--uninstall|0|nothing to remove"
+  "an unknown argument||plugins|bin|$folder|--remove|2|usage:"
+)
+n=0
+for row in "${cases[@]}"; do
+  IFS='|' read -r what setup vst3 bin installer argument status says <<<"$row"
+  n=$((n + 1))
+  dir="$work/cases/$n"
+  mkdir -p "$dir/home"
+  (cd "$dir" && eval "$setup")
+  listing "$dir" >"$work/before.txt"
+  set +e
+  output=$(cd "$dir" && HOME="$dir/home" VST3_DIR="$vst3" BIN_DIR="$bin" "$installer/install.sh" ${argument:+"$argument"} 2>&1)
+  got=$?
+  set -e
+  [ "$got" -eq "$status" ] || fail "$what: exit status $got, not $status; it says: $output"
+  while IFS= read -r line; do
+    grep -qF -- "$line" <<<"$output" || fail "$what: does not say '$line'; it says: $output"
+  done <<<"${says//;;/$'\n'}"
+  listing "$dir" >"$work/after.txt"
+  diff -u "$work/before.txt" "$work/after.txt" || fail "$what: changed the folder (above)"
+done
+echo "install.sh: $n cases of bad folders, a missing library and nothing to remove say so and change nothing"

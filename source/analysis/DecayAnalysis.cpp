@@ -30,20 +30,21 @@ std::vector<double> energyDecayCurveDb(const float* const* channels, int32_t num
     return curve;
 }
 
-DecayMeasurement measureDecay(const float* const* channels, int32_t numChannels, int64_t numFrames,
-                              double sampleRate, double startDb, double endDb) {
+DecayMeasurement fitDecay(const std::vector<double>& curve, double sampleRate, double startDb, double endDb) {
     DecayMeasurement result;
-    if (!(sampleRate > 0.0) || !(startDb > endDb)) {
+    if (!(sampleRate > 0.0) || !(startDb > endDb) || !(startDb <= 0.0)) {
         return result;
     }
-    const std::vector<double> curve = energyDecayCurveDb(channels, numChannels, numFrames);
 
     // The curve never rises, so the first crossings bound the fitted range.
+    // The start moves on over a stretch that stays at the start level: for a
+    // fit from 0 dB, that is the silence before the response begins.
     std::size_t first = curve.size();
     std::size_t last = curve.size();
     for (std::size_t n = 0; n < curve.size(); ++n) {
         if (first == curve.size() && curve[n] <= startDb) {
             first = n;
+            while (first + 1 < curve.size() && curve[first + 1] >= startDb) ++first;
         }
         if (curve[n] <= endDb) {
             last = n;
@@ -78,6 +79,15 @@ DecayMeasurement measureDecay(const float* const* channels, int32_t numChannels,
     if (!(slope < 0.0)) {
         return result;
     }
+    // A response cut off while still ringing has a curve that plunges to
+    // nothing at its end, and reaches any end level there however slow the
+    // decay. Like a noise floor, the cut must lie well below the range
+    // fitted: the fitted line must have fallen kTruncationMarginDb below the
+    // end level by the last frame.
+    const double lastTime = static_cast<double>(curve.size() - 1) / sampleRate;
+    if (meanL + slope * (lastTime - meanT) > endDb - kTruncationMarginDb) {
+        return result;
+    }
 
     result.valid = true;
     result.seconds = -60.0 / slope;
@@ -86,9 +96,25 @@ DecayMeasurement measureDecay(const float* const* channels, int32_t numChannels,
     return result;
 }
 
+DecayMeasurement measureDecay(const float* const* channels, int32_t numChannels, int64_t numFrames,
+                              double sampleRate, double startDb, double endDb) {
+    if (!(sampleRate > 0.0) || !(startDb > endDb)) {
+        return {};
+    }
+    return fitDecay(energyDecayCurveDb(channels, numChannels, numFrames), sampleRate, startDb, endDb);
+}
+
 DecayMeasurement measureT30(const float* const* channels, int32_t numChannels, int64_t numFrames,
                             double sampleRate) {
-    return measureDecay(channels, numChannels, numFrames, sampleRate, -5.0, -35.0);
+    return measureDecay(channels, numChannels, numFrames, sampleRate, kT30StartDb, kT30EndDb);
+}
+
+DecayMeasurement fitT30(const std::vector<double>& curveDb, double sampleRate) {
+    return fitDecay(curveDb, sampleRate, kT30StartDb, kT30EndDb);
+}
+
+DecayMeasurement fitEdt(const std::vector<double>& curveDb, double sampleRate) {
+    return fitDecay(curveDb, sampleRate, kEdtStartDb, kEdtEndDb);
 }
 
 }  // namespace quorelle

@@ -32,9 +32,43 @@ int formatFor(const std::string& path) {
     return 0;
 }
 
+uint32_t littleEndian32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// For a RIFF WAV file: the bytes its data chunk announces and the bytes the
+// file holds after the chunk's header. False for other files.
+bool wavDataChunk(const std::string& path, uint64_t& announced, uint64_t& present) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    unsigned char header[12];
+    bool found = false;
+    if (std::fread(header, 1, 12, file) == 12 && std::memcmp(header, "RIFF", 4) == 0 &&
+        std::memcmp(header + 8, "WAVE", 4) == 0) {
+        unsigned char chunk[8];
+        while (std::fread(chunk, 1, 8, file) == 8) {
+            const uint32_t size = littleEndian32(chunk + 4);
+            if (std::memcmp(chunk, "data", 4) == 0) {
+                const long start = std::ftell(file);
+                std::fseek(file, 0, SEEK_END);
+                const long end = std::ftell(file);
+                announced = size;
+                present = end > start ? static_cast<uint64_t>(end - start) : 0;
+                found = start >= 0;
+                break;
+            }
+            // Chunks are padded to an even size.
+            if (std::fseek(file, static_cast<long>(size + (size & 1u)), SEEK_CUR) != 0) break;
+        }
+    }
+    std::fclose(file);
+    return found;
+}
+
 }  // namespace
 
-bool readAudio(const std::string& path, Audio& audio, std::string& error) {
+bool readAudio(const std::string& path, Audio& audio, std::string& error, std::string* note) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
@@ -67,6 +101,21 @@ bool readAudio(const std::string& path, Audio& audio, std::string& error) {
     }
     sf_close(file);
     const size_t frames = interleaved.size() / channels;
+    uint64_t announced = 0, present = 0;
+    const bool isWav = wavDataChunk(path, announced, present);
+    if (frames == 0) {
+        error = isWav && announced > 0
+                    ? "holds no audio: its data chunk announces " + std::to_string(announced) +
+                          " bytes and the file ends before any of them"
+                    : "holds no audio";
+        return false;
+    }
+    if (note && isWav && present < announced && announced != 0xffffffffu) {
+        // 0xffffffff: a writer that never came back to fill the size in (a stream).
+        *note = "is cut short: its data chunk announces " + std::to_string(announced) +
+                " bytes, the file holds " + std::to_string(present) + "; using the " +
+                std::to_string(frames) + " frames that are there";
+    }
     audio.sampleRate = info.samplerate;
     audio.channels.assign(channels, std::vector<float>(frames));
     for (size_t i = 0; i < frames; ++i)
@@ -124,6 +173,18 @@ bool writeAudio(const std::string& path, const Audio& audio, std::string& error)
             return ok;
         },
         error);
+}
+
+bool storesIntegerSamples(const std::string& path) {
+    const std::string ext = lowerExtension(path);
+    return ext == "flac" || ext == "aif" || ext == "aiff";
+}
+
+int64_t samplesBeyondFullScale(const Audio& audio) {
+    int64_t count = 0;
+    for (const auto& channel : audio.channels)
+        for (float x : channel) count += std::fabs(x) > 1.0f ? 1 : 0;
+    return count;
 }
 
 float peakLevel(const Audio& audio) {

@@ -16,8 +16,11 @@ struct Audio {
     int64_t frames() const { return channels.empty() ? 0 : static_cast<int64_t>(channels[0].size()); }
 };
 
-/// Reads a file. On failure returns false and sets `error` to the reason.
-bool readAudio(const std::string& path, Audio& audio, std::string& error);
+/// Reads a file. On failure returns false and sets `error` to the reason; a
+/// file without a single frame is such a failure. When the file is damaged but
+/// readable (a WAV whose data chunk is cut short), `note` (when given) says so
+/// and the frames that are there are read.
+bool readAudio(const std::string& path, Audio& audio, std::string& error, std::string* note = nullptr);
 
 /// True when `path`'s extension names a format we write (.wav, .flac, .aif/.aiff, .ogg).
 bool isWritableFormat(const std::string& path, std::string& error);
@@ -29,5 +32,12 @@ bool writeAudio(const std::string& path, const Audio& audio, std::string& error)
 
 /// Peak absolute sample value over all channels.
 float peakLevel(const Audio& audio);
+
+/// True when `path`'s format stores integer samples (FLAC, AIFF), which clip
+/// beyond full scale.
+bool storesIntegerSamples(const std::string& path);
+
+/// Samples beyond full scale (magnitude above 1), over all channels.
+int64_t samplesBeyondFullScale(const Audio& audio);
 
 }  // namespace solenne_cli

@@ -1,5 +1,6 @@
 // `solenne demo [DIR]`: a dry demo through three contrasting presets, with
-// their impulse-response pictures and a table of what was measured.
+// their impulse-response pictures and a table of what was measured: the
+// reverb's own mid-frequency T30 and EDT, and the peak level of each render.
 
 #include <cerrno>
 #include <cmath>
@@ -44,8 +45,11 @@ void runDemo(const DemoOptions& options) {
     const std::string dryPath = options.dir + "/dry.wav";
     if (!writeAudio(dryPath, dry, error)) fail(error);
 
-    std::printf("%-18s %9s %9s %11s  %s\n", "preset", "set time", "T30", "peak", "file");
-    std::printf("%-18s %9s %9s %8.1f dB  %s\n", "(dry)", "-", "-", toDb(peakLevel(dry)), dryPath.c_str());
+    // T30 and EDT of the reverb alone (the response with the mix at 100 %), in
+    // the 500 Hz and 1 kHz octaves, as rooms are quoted.
+    std::printf("%-18s %9s %9s %9s %11s  %s\n", "preset", "set time", "T30", "EDT", "peak", "file");
+    std::printf("%-18s %9s %9s %9s %8.1f dB  %s\n", "(dry)", "-", "-", "-", toDb(peakLevel(dry)),
+                dryPath.c_str());
     for (const DemoPreset& demo : kDemoPresets) {
         SessionOptions session;
         session.plugin = options.plugin;
@@ -56,16 +60,14 @@ void runDemo(const DemoOptions& options) {
         const std::string wavPath = options.dir + "/" + demo.file + ".wav";
         if (!writeAudio(wavPath, out, error)) fail(error);
 
-        auto probe = PluginSession::open(session, error);
-        if (!probe || !probe->start(kRate, 2, error)) fail(error);
-        const ImpulseResponse ir = renderImpulseResponse(*probe, kRate);
+        ImpulseResponse ir;
+        if (!measureImpulseResponse(session, kRate, 0, ir, error)) fail(error);
         const std::string pngPath = options.dir + "/" + demo.file + "-ir.png";
-        if (!writeImpulsePicture(ir, "Solenne: " + probe->description() + "  (48000 Hz)", pngPath, error))
+        if (!writeImpulsePicture(ir, "Solenne: " + ir.description + "  (48000 Hz)", pngPath, error))
             fail(error);
 
-        char t30[16] = "-";
-        if (ir.t30Seconds > 0.0) std::snprintf(t30, sizeof t30, "%.2f s", ir.t30Seconds);
-        std::printf("%-18s %7.2f s %9s %8.1f dB  %s, %s\n", wet->description().c_str(), ir.setReverbTime, t30,
+        std::printf("%-18s %7.2f s %9s %9s %8.1f dB  %s, %s\n", wet->description().c_str(), ir.setReverbTime,
+                    secondsText(ir.decay.t30Mid).c_str(), secondsText(ir.decay.edtMid).c_str(),
                     toDb(peakLevel(out)), wavPath.c_str(), pngPath.c_str());
     }
     std::printf("\nListen to the WAV files and look at the pictures in %s/\n", options.dir.c_str());

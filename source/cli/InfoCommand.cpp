@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "PluginLocation.h"
 #include "host/ComponentHandler.h"
 #include "host/Module.h"
 #include "host/ModuleInfo.h"
@@ -69,11 +70,15 @@ void printParameters(const vsthost::Module& module) {
 }
 
 int runInfo(const InfoOptions& options) {
-    const std::string path = options.plugin.empty() ? vsthost::defaultBundlePath() : options.plugin;
+    PluginChoice plugin;
     std::string error;
-    std::unique_ptr<vsthost::Module> module = vsthost::Module::open(path, error);
+    if (!choosePlugin(options.plugin, plugin, error)) {
+        std::fprintf(stderr, "solenne: %s\n", error.c_str());
+        return 1;
+    }
+    std::unique_ptr<vsthost::Module> module = vsthost::Module::open(plugin.path, error);
     if (!module) {
-        std::fprintf(stderr, "solenne: cannot load plug-in '%s': %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "solenne: %s\n", pluginLoadError(plugin, error).c_str());
         return 1;
     }
     if (options.moduleInfo) {
@@ -133,8 +138,10 @@ void addInfoCommand(CLI::App& app) {
         app.add_subcommand("info", "Show the plug-in's factory and classes, as a host scans them.");
     cmd->add_option("--plugin", options->plugin, "Bundle (.vst3 folder) or module (.so) to load")
         ->option_text("PATH");
-    cmd->add_flag("--moduleinfo", options->moduleInfo, "Print the bundle's moduleinfo.json instead");
+    CLI::Option* moduleInfo =
+        cmd->add_flag("--moduleinfo", options->moduleInfo, "Print the bundle's moduleinfo.json instead");
     cmd->add_option("-o,--output", options->output, "With --moduleinfo: write it to this file")
+        ->needs(moduleInfo)
         ->option_text("FILE");
     cmd->callback([options]() {
         const int code = runInfo(*options);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "PluginLocation.h"
+#include "Suggest.h"
 #include "host/ProcessBuffers.h"
 #include "host/Strings.h"
+#include "params/ValueText.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 
@@ -36,21 +40,6 @@ std::string presetKey(const std::string& name) {
     return key;
 }
 
-size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
 bool parseInteger(const std::string& text, long& value) {
     const std::string t = trim(text);
     if (t.empty()) return false;
@@ -59,23 +48,24 @@ bool parseInteger(const std::string& text, long& value) {
     return end && *end == '\0';
 }
 
-// True when the text starts with a number (units may follow).
-bool startsWithNumber(const std::string& text) {
-    const std::string t = trim(text);
-    char* end = nullptr;
-    std::strtod(t.c_str(), &end);
-    return end != t.c_str();
+// A row for reading a typed value of a parameter the way its controller does:
+// the parameter's title and unit; the range does not matter for reading.
+quorelle::ParamDescriptor rowFor(const std::string& title, const std::string& units) {
+    return quorelle::ParamDescriptor(0, title.c_str(), units.c_str(), 0.0, 1.0, 0.0, quorelle::kLinear, 0,
+                                     nullptr);
 }
 
 }  // namespace
 
 std::unique_ptr<PluginSession> PluginSession::open(const SessionOptions& options, std::string& error) {
     std::unique_ptr<PluginSession> session(new PluginSession());
-    const std::string path = options.plugin.empty() ? vsthost::defaultBundlePath() : options.plugin;
+    PluginChoice plugin;
+    if (!choosePlugin(options.plugin, plugin, error)) return nullptr;
+    const std::string& path = plugin.path;
     std::string why;
     session->module_ = vsthost::Module::open(path, why);
     if (!session->module_) {
-        error = "cannot load plug-in '" + path + "': " + why;
+        error = pluginLoadError(plugin, why);
         return nullptr;
     }
     for (const vsthost::ClassRecord& record : session->module_->classes())
@@ -157,15 +147,22 @@ bool PluginSession::applyPreset(const std::string& preset, std::string& error) {
             if (presetKey(names[k]) == presetKey(preset)) index = static_cast<long>(k);
     }
     if (index < 0) {
-        std::vector<size_t> order(names.size());
-        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return editDistance(presetKey(names[a]), presetKey(preset)) <
-                   editDistance(presetKey(names[b]), presetKey(preset));
-        });
+        long number = 0;
+        if (parseInteger(preset, number)) {
+            // A number is an index: names that look like it mean nothing.
+            error = "there is no preset " + trim(preset) + ": presets are numbered 0 to " +
+                    std::to_string(list.programCount - 1) + " (solenne presets lists them)";
+            return false;
+        }
+        std::vector<std::string> keys;
+        for (const std::string& name : names) keys.push_back(presetKey(name));
         error = "unknown preset '" + preset + "'; closest: ";
-        for (size_t k = 0; k < std::min<size_t>(3, order.size()); ++k)
-            error += (k ? ", " : "") + ("'" + names[order[k]] + "'");
+        const std::vector<std::string> closest = closestNames(presetKey(preset), keys, 3);
+        for (size_t k = 0; k < closest.size(); ++k) {
+            const size_t at =
+                static_cast<size_t>(std::find(keys.begin(), keys.end(), closest[k]) - keys.begin());
+            error += (k ? ", " : "") + ("'" + names[at] + "'");
+        }
         return false;
     }
     const double value = list.programCount > 1 ? static_cast<double>(index) / (list.programCount - 1) : 0.0;
@@ -216,18 +213,43 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
                 normalized = static_cast<double>(index) / info.stepCount;
             }
         }
+        if (normalized < 0.0 && info.stepCount > 0) {
+            error = "'" + value + "' is not an entry of " + title + " (give an entry name or index)";
+            return false;
+        }
         if (normalized < 0.0) {
-            if (!startsWithNumber(value) || !controller_->valueFromText(info.id, value, normalized)) {
-                error = "cannot read '" + value + "' as a value of " + title;
-                if (info.stepCount > 0) error += " (give an entry name or index)";
+            // The same reading as the plug-in's, to say why it refuses a text
+            // and whether the value lies outside the range.
+            const std::string units = vsthost::toUtf8(info.units, 128);
+            const quorelle::ParamDescriptor row = rowFor(title, units);
+            const quorelle::ValueReading reading = quorelle::readValue(row, value);
+            if (!reading.ok) {
+                error = reading.why;
                 return false;
             }
+            if (!controller_->valueFromText(info.id, value, normalized)) {
+                error = "the plug-in refuses '" + value + "' as a value of " + title;
+                return false;
+            }
+            noteClamping(info.id, title, row, value, reading.plain);
         }
         host_.hostSets(info.id, normalized);
         return true;
     }
     error = "unknown parameter '" + trim(setting.substr(0, equals)) + "'; parameters are: " + titles;
     return false;
+}
+
+void PluginSession::noteClamping(ParamID id, const std::string& title, const quorelle::ParamDescriptor& row,
+                                 const std::string& typed, double plain) {
+    const std::string lowest = controller_->valueText(id, 0.0), highest = controller_->valueText(id, 1.0);
+    const quorelle::ValueReading low = quorelle::readValue(row, lowest),
+                                 high = quorelle::readValue(row, highest);
+    std::string note;
+    if (high.ok && plain > high.plain) note = " is above the maximum " + highest + "; using " + highest;
+    if (low.ok && plain < low.plain) note = " is below the minimum " + lowest + "; using " + lowest;
+    if (!note.empty())
+        std::fprintf(stderr, "solenne: %s %s%s\n", title.c_str(), trim(typed).c_str(), note.c_str());
 }
 
 bool PluginSession::start(double sampleRate, int channels, std::string& error) {

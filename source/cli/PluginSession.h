@@ -14,6 +14,7 @@
 #include "host/Module.h"
 #include "host/ParameterRouter.h"
 #include "host/PluginInstance.h"
+#include "params/ParamDescriptor.h"
 
 namespace solenne_cli {
 
@@ -61,6 +62,10 @@ private:
     bool applyPresetFile(const std::string& path, std::string& error);
     bool applyPreset(const std::string& preset, std::string& error);
     bool applySetting(const std::string& setting, std::string& error);
+    /// Tells the user when a typed value lies outside the parameter's range
+    /// (the plug-in clamps it).
+    void noteClamping(Steinberg::Vst::ParamID id, const std::string& title,
+                      const quorelle::ParamDescriptor& row, const std::string& typed, double plain);
 
     std::unique_ptr<vsthost::Module> module_;
     vsthost::ParameterRouter host_;

@@ -1,10 +1,13 @@
-// `solenne presets --export DIR`: the factory presets as .vstpreset files.
+// `solenne presets`: the factory presets with their main values, or with
+// --export DIR as .vstpreset files.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "host/Strings.h"
@@ -50,8 +53,72 @@ bool writePreset(PluginSession& session, const FUID& processorClass, const std::
         error);
 }
 
+// The parameters a preset list shows, by title, and their column widths.
+struct Column {
+    const char* title;
+    const char* heading;
+    int width;
+};
+constexpr Column kColumns[] = {
+    {"Room Size", "Room", 16}, {"ReverbTime", "Time", 8},   {"PreDelay", "Pre-delay", 10},
+    {"MasterMix", "Mix", 8},   {"Brightness", "Bright", 9}, {"Early/Late", "Early/Late", 10},
+};
+
+// Each factory preset's index, name and main values, as the controller shows
+// them once the preset is chosen.
+void listPresets(const std::string& plugin) {
+    SessionOptions base;
+    base.plugin = plugin;
+    std::string error;
+    auto session = PluginSession::open(base, error);
+    if (!session) fail(error);
+    vsthost::ControllerInstance& controller = session->controller();
+    IUnitInfo* units = controller.units();
+    ProgramListInfo list{};
+    const int64_t programId = controller.programChangeId();
+    if (!units || programId < 0 || units->getProgramListCount() < 1 ||
+        units->getProgramListInfo(0, list) != kResultOk)
+        fail("the plug-in has no presets");
+    std::vector<int64_t> ids;
+    for (const Column& column : kColumns) {
+        int64_t id = -1;
+        for (int32 i = 0; i < controller.controller()->getParameterCount(); ++i) {
+            ParameterInfo info{};
+            if (controller.controller()->getParameterInfo(i, info) == kResultOk &&
+                vsthost::toUtf8(info.title, 128) == column.title)
+                id = info.id;
+        }
+        ids.push_back(id);
+    }
+    std::printf("%3s  %-22s", "#", "Preset");
+    for (const Column& column : kColumns) std::printf("%-*s", column.width, column.heading);
+    std::printf("\n");
+    for (int32 k = 0; k < list.programCount; ++k) {
+        String128 wide{};
+        units->getProgramName(list.id, k, wide);
+        const double value = list.programCount > 1 ? static_cast<double>(k) / (list.programCount - 1) : 0.0;
+        controller.controller()->setParamNormalized(static_cast<ParamID>(programId), value);
+        std::printf("%3d  %-22s", k, vsthost::toUtf8(wide, 128).c_str());
+        for (size_t c = 0; c < ids.size(); ++c) {
+            const std::string text =
+                ids[c] < 0 ? "-"
+                           : controller.valueText(
+                                 static_cast<ParamID>(ids[c]),
+                                 controller.controller()->getParamNormalized(static_cast<ParamID>(ids[c])));
+            std::printf("%-*s", kColumns[c].width, text.c_str());
+        }
+        std::printf("\n");
+    }
+    std::printf(
+        "\nUse one with --preset NAME or --preset INDEX; presets --export DIR writes them as .vstpreset "
+        "files.\n");
+}
+
 void runPresets(const PresetsOptions& options) {
-    if (options.exportDir.empty()) fail("say where to write the presets: presets --export DIR");
+    if (options.exportDir.empty()) {
+        listPresets(options.plugin);
+        return;
+    }
     std::error_code created;
     std::filesystem::create_directories(options.exportDir, created);
     if (created) fail("cannot create '" + options.exportDir + "': " + created.message());
@@ -83,10 +150,11 @@ void runPresets(const PresetsOptions& options) {
 
 void addPresetsCommand(CLI::App& app) {
     auto options = std::make_shared<PresetsOptions>();
-    CLI::App* cmd = app.add_subcommand("presets", "Export the factory presets as .vstpreset files.");
-    cmd->add_option("--export", options->exportDir, "Folder to write the presets into (created if missing)")
-        ->option_text("DIR")
-        ->required();
+    CLI::App* cmd = app.add_subcommand(
+        "presets", "List the factory presets with their main values, or export them as .vstpreset files.");
+    cmd->add_option("--export", options->exportDir,
+                    "Write the presets as .vstpreset files into this folder (created if missing)")
+        ->option_text("DIR");
     cmd->add_option("--plugin", options->plugin, "Bundle (.vst3 folder) or module (.so) to load")
         ->option_text("PATH");
     cmd->callback([options]() { runPresets(*options); });

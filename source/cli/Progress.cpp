@@ -12,8 +12,12 @@ ProgressBar::ProgressBar(double sampleRate, bool enabled)
       start_(std::chrono::steady_clock::now()),
       lastDraw_(start_) {}
 
-ProgressBar::~ProgressBar() {
+ProgressBar::~ProgressBar() { finish(); }
+
+void ProgressBar::finish() {
     if (drawn_) std::fprintf(stderr, "\n");
+    drawn_ = false;
+    enabled_ = false;
 }
 
 void ProgressBar::update(int64_t done, int64_t total) {

@@ -13,6 +13,8 @@ public:
     ~ProgressBar();
     /// Redraws at most a few times a second.
     void update(int64_t done, int64_t total);
+    /// Ends the bar's line, so that what is printed next starts on a line of its own.
+    void finish();
 
 private:
     double sampleRate_;

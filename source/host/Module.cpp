@@ -7,7 +7,6 @@
 #endif
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "Strings.h"
@@ -219,15 +218,6 @@ std::vector<ClassRecord> Module::classes() const {
         out.push_back(r);
     }
     return out;
-}
-
-std::string defaultBundlePath() {
-#ifdef SOLENNE_DEFAULT_BUNDLE
-    if (exists(SOLENNE_DEFAULT_BUNDLE)) return SOLENNE_DEFAULT_BUNDLE;
-#endif
-    // An installed tool without its build tree uses the user's installed bundle.
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.vst3/Solenne.vst3";
 }
 
 }  // namespace vsthost

@@ -85,7 +85,4 @@ private:
     bool entered_ = false;
 };
 
-/// The bundle this build made (used when no --plugin is given).
-std::string defaultBundlePath();
-
 }  // namespace vsthost

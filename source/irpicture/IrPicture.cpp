@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
+#include "analysis/OctaveBands.h"
 #include "irpicture/AtomicFile.h"
 #include "irpicture/PlotCanvas.h"
 #include "irpicture/Spectrogram.h"
@@ -54,7 +56,17 @@ std::string t30Annotation(const quorelle::DecayMeasurement& measurement, const s
     } else if (std::none_of(curveDb.begin(), curveDb.end(), [](double v) { return v <= -35.0; })) {
         std::snprintf(text, sizeof text, "T30 invalid: decay never reaches -35 dB");
     } else {
-        std::snprintf(text, sizeof text, "T30 invalid: no decay to fit");
+        // The curve reaches -35 dB. Through more than one frame from -5 dB it
+        // has a decay, which the fit refused as cut off before it fell far
+        // enough; otherwise it drops at once (a lone click).
+        const auto below = [&](double level) {
+            return std::find_if(curveDb.begin(), curveDb.end(), [level](double v) { return v <= level; });
+        };
+        if (std::distance(below(quorelle::kT30StartDb), below(quorelle::kT30EndDb)) > 1)
+            std::snprintf(text, sizeof text, "T30 invalid: response ends before its decay falls %.0f dB",
+                          -(quorelle::kT30EndDb - quorelle::kTruncationMarginDb));
+        else
+            std::snprintf(text, sizeof text, "T30 invalid: no decay to fit");
     }
     std::string annotation = text;
     if (setReverbTimeSeconds > 0.0) {
@@ -64,22 +76,54 @@ std::string t30Annotation(const quorelle::DecayMeasurement& measurement, const s
     return annotation;
 }
 
+LevelRange waveformLevelRange(double peak) {
+    LevelRange range;
+    if (peak > 0.0 && std::isfinite(peak))
+        range.topDb = std::max(0.0, std::ceil(20.0 * std::log10(peak) / 10.0) * 10.0);
+    range.bottomDb = range.topDb - kWaveformRangeDb;
+    return range;
+}
+
+std::vector<double> columnPeaksDb(const std::vector<float>& samples, int columns) {
+    std::vector<double> peaks;
+    const auto frames = static_cast<long long>(samples.size());
+    if (frames == 0 || columns <= 0) return peaks;
+    peaks.reserve(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        const long long s0 = std::min(frames - 1, static_cast<long long>(i) * frames / columns);
+        // Up to and including the next column's first sample, so neighbouring
+        // columns join up when there are fewer samples than columns.
+        const long long s1 = std::clamp(static_cast<long long>(i + 1) * frames / columns + 1, s0 + 1, frames);
+        float peak = 0.0f;
+        for (long long n = s0; n < s1; ++n)
+            peak = std::max(peak, std::fabs(samples[static_cast<std::size_t>(n)]));
+        peaks.push_back(peak > 0.0f ? 20.0 * std::log10(static_cast<double>(peak))
+                                    : -std::numeric_limits<double>::infinity());
+    }
+    return peaks;
+}
+
 namespace {
+
+std::string secondsText(const quorelle::DecayMeasurement& m) {
+    if (!m.valid) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", m.seconds);
+    return text;
+}
 
 constexpr Rgb kPaper{1.0, 1.0, 1.0};
 constexpr Rgb kMuted{0.40, 0.40, 0.44};
 constexpr Rgb kLeftColour{0.15, 0.37, 0.70};
 constexpr Rgb kRightColour{0.80, 0.32, 0.10};
 constexpr Rgb kFitColour{0.85, 0.08, 0.22};
+constexpr Rgb kT30Colour{0.15, 0.37, 0.70};
+constexpr Rgb kEdtColour{0.55, 0.72, 0.90};
 
 constexpr double kLabelFont = 12.5;
 constexpr double kPanelFont = 13.5;
 
-constexpr Rect kLeftWave{80, 88, 480, 130};
-constexpr Rect kRightWave{80, 262, 480, 130};
-constexpr Rect kDecayPlot{680, 88, 480, 304};
-constexpr Rect kSpectrumPlot{80, 478, 1000, 352};
-constexpr Rect kColourBar{1100, 478, 18, 352};
+constexpr Rect kColourBar{kSpectrumPanel.x + kSpectrumPanel.w + 20, kSpectrumPanel.y, 18, kSpectrumPanel.h};
 
 struct Channels {
     std::vector<float> left;
@@ -129,34 +173,27 @@ void drawPanelTitle(cairo_t* cr, const Rect& r, const std::string& title) {
     drawText(cr, title, r.x, r.y - 6, kPanelFont, HAlign::Left, VAlign::Bottom, true);
 }
 
-// Min-max envelope per pixel column, so a long response keeps its peaks.
-void drawWaveform(cairo_t* cr, const Rect& r, const std::vector<float>& samples, double limit,
+// The peak level of each pixel column in dB, filled up from the bottom, so
+// the direct sound and a tail 60 dB below it both show.
+void drawWaveform(cairo_t* cr, const Rect& r, const std::vector<float>& samples, const LevelRange& range,
                   const Rgb& colour, const std::string& name, double duration, bool timeLabels) {
-    const LinearScale y{-limit, limit, r.bottom(), r.y};
+    const LinearScale y{range.bottomDb, range.topDb, r.bottom(), r.y};
     drawTimeAxis(cr, r, duration, timeLabels, true);
-    drawTicks(cr, r, Side::Left, linearAxisTicks(y, -limit, limit, 5, true), true);
-    setColour(cr, kMuted);
-    strokeLine(cr, r.x, std::round(y.toPixel(0.0)) + 0.5, r.right(), std::round(y.toPixel(0.0)) + 0.5);
+    drawTicks(cr, r, Side::Left, linearAxisTicks(y, range.bottomDb, range.topDb, 6, true), true);
 
-    const auto frames = static_cast<long long>(samples.size());
-    const int width = static_cast<int>(r.w);
-    for (int i = 0; i < width; ++i) {
-        const long long s0 = std::min(frames - 1, static_cast<long long>(i) * frames / width);
-        // Up to and including the next column's first sample, so neighbouring
-        // columns join up when there are fewer samples than columns.
-        const long long s1 = std::clamp(static_cast<long long>(i + 1) * frames / width + 1, s0 + 1, frames);
-        const auto first = samples.begin() + s0;
-        const auto [lo, hi] = std::minmax_element(first, first + (s1 - s0));
-        const double top = y.toPixel(*hi);
-        const double bottom = std::max(y.toPixel(*lo), top + 1.0);
-        cairo_rectangle(cr, r.x + i, top, 1.0, bottom - top);
+    // Inside the frame, which would hide the direct sound in the first column.
+    const std::vector<double> peaks = columnPeaksDb(samples, static_cast<int>(r.w) - 2);
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+        if (!(peaks[i] > range.bottomDb)) continue;
+        const double top = y.toPixel(std::min(peaks[i], range.topDb));
+        cairo_rectangle(cr, r.x + 1.0 + static_cast<double>(i), top, 1.0, r.bottom() - top);
     }
     setColour(cr, colour);
     cairo_fill(cr);
 
     drawFrame(cr, r);
     drawPanelTitle(cr, r, name);
-    drawUpwardText(cr, "Amplitude", 22, r.y + r.h / 2, kLabelFont);
+    drawUpwardText(cr, "Peak (dBFS)", 22, r.y + r.h / 2, kLabelFont);
 }
 
 void drawLegendLine(cairo_t* cr, double x, double y, const Rgb& colour, double width,
@@ -168,8 +205,12 @@ void drawLegendLine(cairo_t* cr, double x, double y, const Rgb& colour, double w
     drawText(cr, text, x + 30, y, kTickFontSize, HAlign::Left, VAlign::Middle);
 }
 
-void drawDecay(cairo_t* cr, const Rect& r, const std::vector<double>& curve, double sampleRate,
-               double duration, const quorelle::DecayMeasurement& t30, const std::string& annotation) {
+void drawDecay(cairo_t* cr, const Rect& r, const quorelle::ReverbDecay& decay, double sampleRate,
+               double duration, const std::string& annotation, const std::string& detail,
+               const std::string& heading) {
+    const std::vector<double>& curve = decay.curveDb;
+    const quorelle::DecayMeasurement& t30 = decay.t30;
+    if (curve.empty()) return;
     const LinearScale x{0.0, duration, r.x, r.right()};
     const LinearScale y{kDecayPlotFloorDb, 0.0, r.bottom(), r.y};
     drawTimeAxis(cr, r, duration, true, true);
@@ -222,8 +263,16 @@ void drawDecay(cairo_t* cr, const Rect& r, const std::vector<double>& curve, dou
 
     // Annotation and key in the upper right, which a curve that decays within
     // the panel leaves empty; a curve still high there leaves the lower left.
-    const double boxW = std::max(240.0, textWidth(cr, annotation, 15.0, true) + 24.0);
-    const double boxH = t30.valid ? 66.0 : 50.0;
+    // A long annotation (the reason there is no T30) gets smaller, not wider
+    // than the panel.
+    const double widest = r.w - 20.0 - 24.0;
+    double annotationSize = 15.0;
+    while (annotationSize > 10.0 && textWidth(cr, annotation, annotationSize, true) > widest)
+        annotationSize -= 0.5;
+    const double boxW =
+        std::min(r.w - 20.0, std::max({240.0, textWidth(cr, annotation, annotationSize, true) + 24.0,
+                                       textWidth(cr, detail, kTickFontSize) + 24.0}));
+    const double boxH = detail.empty() ? (t30.valid ? 66.0 : 50.0) : (t30.valid ? 84.0 : 68.0);
     Rect box{r.right() - boxW - 10, r.y + 10, boxW, boxH};
     if (levelAt(x.toValue(box.x)) > y.toValue(box.bottom() + 6))
         box = Rect{r.x + 10, r.bottom() - boxH - 10, boxW, boxH};
@@ -234,13 +283,106 @@ void drawDecay(cairo_t* cr, const Rect& r, const std::vector<double>& curve, dou
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
     setColour(cr, t30.valid ? kInk : kFitColour);
-    drawText(cr, annotation, box.x + 12, box.y + 8, 15.0, HAlign::Left, VAlign::Top, true);
-    drawLegendLine(cr, box.x + 12, box.y + 38.5, kInk, 2.0, "energy decay curve");
-    if (t30.valid) drawLegendLine(cr, box.x + 12, box.y + 54.5, kFitColour, 3.0, "T30 fit, -5 to -35 dB");
+    drawText(cr, annotation, box.x + 12, box.y + 8, annotationSize, HAlign::Left, VAlign::Top, true);
+    double lineY = box.y + 38.5;
+    if (!detail.empty()) {
+        setColour(cr, kInk);
+        drawText(cr, detail, box.x + 12, box.y + 30, kTickFontSize, HAlign::Left, VAlign::Top);
+        lineY += 16.0;
+    }
+    drawLegendLine(cr, box.x + 12, lineY, kInk, 2.0, "energy decay curve");
+    if (t30.valid) drawLegendLine(cr, box.x + 12, lineY + 16.0, kFitColour, 3.0, "T30 fit, -5 to -35 dB");
 
     drawFrame(cr, r);
-    drawPanelTitle(cr, r, "Energy decay (backward-integrated, both channels)");
+    drawPanelTitle(cr, r, heading);
     drawUpwardText(cr, "Level (dB)", r.x - 48, r.y + r.h / 2, kLabelFont);
+}
+
+// Reverb time per octave band: T30 and EDT side by side, the set time across.
+void drawBands(cairo_t* cr, const Rect& r, const quorelle::ReverbDecay& decay, double setSeconds,
+               const std::string& heading) {
+    double longest = setSeconds > 0.0 ? setSeconds : 0.0;
+    for (const quorelle::BandDecay& band : decay.bands) {
+        if (band.t30.valid) longest = std::max(longest, band.t30.seconds);
+        if (band.edt.valid) longest = std::max(longest, band.edt.seconds);
+    }
+    const double top = longest > 0.0 ? longest * 1.2 : 1.0;
+    const LinearScale y{0.0, top, r.bottom(), r.y};
+    drawTicks(cr, r, Side::Left, linearAxisTicks(y, 0.0, top, 5, true), true);
+
+    // The set time under the bars, so that their labels stay readable.
+    if (setSeconds > 0.0 && setSeconds <= top) {
+        const double dashes[] = {6.0, 4.0};
+        const double py = std::round(y.toPixel(setSeconds)) + 0.5;
+        cairo_set_dash(cr, dashes, 2, 0.0);
+        setColour(cr, kFitColour);
+        cairo_set_line_width(cr, 1.5);
+        strokeLine(cr, r.x, py, r.right(), py);
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+        cairo_set_line_width(cr, 1.0);
+    }
+
+    const auto slots = static_cast<double>(quorelle::kOctaveBandCentresHz.size());
+    const double slot = r.w / slots;
+    const double barW = std::min(44.0, slot * 0.3);
+    std::vector<Tick> bandTicks;
+    for (std::size_t k = 0; k < quorelle::kOctaveBandCentresHz.size(); ++k) {
+        const double centreX = r.x + slot * (static_cast<double>(k) + 0.5);
+        const double hz = quorelle::kOctaveBandCentresHz[k];
+        bandTicks.push_back({centreX, frequencyLabel(hz)});
+        const quorelle::BandDecay* band = quorelle::findBand(decay, hz);
+        if (!band) {
+            // Too near Nyquist at this rate to be filtered.
+            setColour(cr, kMuted);
+            drawText(cr, "above Nyquist", centreX, r.y + r.h / 2, kTickFontSize, HAlign::Centre,
+                     VAlign::Middle);
+            continue;
+        }
+        const struct {
+            const quorelle::DecayMeasurement* m;
+            double x;
+            Rgb colour;
+        } bars[] = {{&band->t30, centreX - barW - 1, kT30Colour}, {&band->edt, centreX + 1, kEdtColour}};
+        for (const auto& bar : bars) {
+            const bool valid = bar.m->valid;
+            if (valid) {
+                const double barTop = y.toPixel(std::min(bar.m->seconds, top));
+                setColour(cr, bar.colour);
+                cairo_rectangle(cr, bar.x, barTop, barW, r.bottom() - barTop);
+                cairo_fill(cr);
+            }
+            char label[32] = "-";
+            if (valid) std::snprintf(label, sizeof label, "%.2f", bar.m->seconds);
+            const double labelY = valid ? y.toPixel(std::min(bar.m->seconds, top)) - 3 : r.bottom() - 3;
+            setColour(cr, valid ? kInk : kMuted);
+            drawText(cr, label, bar.x + barW / 2, labelY, kTickFontSize, HAlign::Centre, VAlign::Bottom);
+        }
+    }
+    drawTicks(cr, r, Side::Bottom, bandTicks, false);
+
+    // Key, above the panel on the right.
+    double keyX = r.right() - 330;
+    const double keyY = r.y - 12;
+    for (const auto& [colour, text] :
+         {std::pair<Rgb, const char*>{kT30Colour, "T30"}, std::pair<Rgb, const char*>{kEdtColour, "EDT"}}) {
+        setColour(cr, colour);
+        cairo_rectangle(cr, keyX, keyY - 5, 14, 10);
+        cairo_fill(cr);
+        setColour(cr, kInk);
+        drawText(cr, text, keyX + 20, keyY, kTickFontSize, HAlign::Left, VAlign::Middle);
+        keyX += 70;
+    }
+    if (setSeconds > 0.0) {
+        char text[48];
+        std::snprintf(text, sizeof text, "set reverb time %.2f s", setSeconds);
+        drawLegendLine(cr, keyX, keyY + 0.5, kFitColour, 1.5, text);
+    }
+
+    drawFrame(cr, r);
+    drawPanelTitle(cr, r, heading);
+    drawUpwardText(cr, "Time (s)", 22, r.y + r.h / 2, kLabelFont);
+    setColour(cr, kInk);
+    drawText(cr, "Octave band (Hz)", r.x + r.w / 2, r.bottom() + 24, kLabelFont, HAlign::Centre, VAlign::Top);
 }
 
 void drawSpectrogram(cairo_t* cr, const Rect& r, const Rect& bar, const Spectrogram& spectrum,
@@ -310,8 +452,9 @@ void drawPicture(cairo_t* cr, const IrPictureInput& input, const Channels& chann
     cairo_set_line_width(cr, 1.0);
 
     const float* both[] = {channels.left.data(), channels.right.data()};
-    const std::vector<double> curve = quorelle::energyDecayCurveDb(both, 2, input.frames);
-    const quorelle::DecayMeasurement t30 = quorelle::measureT30(both, 2, input.frames, input.sampleRate);
+    quorelle::ReverbDecay ownDecay;
+    if (!input.decay) ownDecay = quorelle::analyseReverbDecay(both, 2, input.frames, input.sampleRate);
+    const quorelle::ReverbDecay& decay = input.decay ? *input.decay : ownDecay;
 
     setColour(cr, kInk);
     drawHeading(cr, input.title.empty() ? std::string("Impulse response") : input.title,
@@ -325,21 +468,39 @@ void drawPicture(cairo_t* cr, const IrPictureInput& input, const Channels& chann
     setColour(cr, kMuted);
     drawText(cr, summary, kIrPictureWidth / 2.0, 52, kLabelFont, HAlign::Centre, VAlign::Baseline);
 
-    // One amplitude scale for both channels, so their levels compare.
-    const double peak = std::max(peakLeft, peakRight);
-    const double limit = peak > 0.0 ? peak * 1.1 : 1.0;
-    drawWaveform(cr, kLeftWave, channels.left, limit, kLeftColour, "Left", duration, false);
-    drawWaveform(cr, kRightWave, channels.right, limit, kRightColour, "Right", duration, true);
+    // One level scale for both channels, so their levels compare.
+    const LevelRange range = waveformLevelRange(std::max(peakLeft, peakRight));
+    drawWaveform(cr, kLeftWavePanel, channels.left, range, kLeftColour, "Left", duration, false);
+    drawWaveform(cr, kRightWavePanel, channels.right, range, kRightColour, "Right", duration, true);
 
-    drawDecay(cr, kDecayPlot, curve, input.sampleRate, duration, t30,
-              t30Annotation(t30, curve, input.setReverbTimeSeconds));
+    // The reverb is quoted by its mid-frequency T30 when the bands give one;
+    // the curve and the fit drawn are the whole band's.
+    std::string annotation = t30Annotation(decay.t30, decay.curveDb, input.setReverbTimeSeconds);
+    std::string detail;
+    if (decay.t30Mid > 0.0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "T30 %.2f s at 500 Hz-1 kHz", decay.t30Mid);
+        annotation = text;
+        if (input.setReverbTimeSeconds > 0.0) {
+            std::snprintf(text, sizeof text, " (set %.2f s)", input.setReverbTimeSeconds);
+            annotation += text;
+        }
+        detail =
+            "whole band: " + t30Annotation(decay.t30, decay.curveDb, 0.0) + ", EDT " + secondsText(decay.edt);
+    }
+    drawDecay(cr, kDecayPanel, decay, input.sampleRate, duration, annotation, detail,
+              input.decay ? "Energy decay of the reverb (wet signal, both channels)"
+                          : "Energy decay (backward-integrated, both channels)");
 
     // About one spectrum column per pixel column.
-    const auto plotWidth = static_cast<int64_t>(kSpectrumPlot.w);
+    const auto plotWidth = static_cast<int64_t>(kSpectrumPanel.w);
     const int hop = static_cast<int>(std::max<int64_t>(1, (input.frames + plotWidth - 1) / plotWidth));
     const Spectrogram spectrum = computeSpectrogram(both, 2, input.frames, input.sampleRate,
                                                     spectrogramFftSize(input.sampleRate), hop);
-    if (spectrum.columns > 0) drawSpectrogram(cr, kSpectrumPlot, kColourBar, spectrum, duration);
+    if (spectrum.columns > 0) drawSpectrogram(cr, kSpectrumPanel, kColourBar, spectrum, duration);
+
+    drawBands(cr, kBandPanel, decay, input.setReverbTimeSeconds,
+              input.decay ? "Reverb time per octave band (wet signal)" : "Reverb time per octave band");
 }
 
 std::string failure(const std::string& path, const std::string& reason) {

@@ -1,21 +1,33 @@
 #pragma once
-// The impulse-response picture of `solenne ir --png`: both channels'
-// waveforms, the energy decay curve with its T30 fit, and a spectrogram, in
-// one PNG meant to be read at a glance.
+// The impulse-response picture of `solenne ir --png`: both channels' levels
+// over time, the reverb's energy decay curve with its T30 fit, a spectrogram,
+// and the reverb time in each octave band, in one PNG meant to be read at a
+// glance.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "analysis/DecayAnalysis.h"
+#include "analysis/ReverbDecay.h"
+#include "irpicture/PlotRect.h"
 
 namespace solenne_cli {
 
 constexpr int kIrPictureWidth = 1200;
-constexpr int kIrPictureHeight = 900;
+constexpr int kIrPictureHeight = 1160;
+
+/// Where the panels sit in the picture.
+constexpr Rect kLeftWavePanel{80, 88, 480, 130};
+constexpr Rect kRightWavePanel{80, 262, 480, 130};
+constexpr Rect kDecayPanel{680, 88, 480, 304};
+constexpr Rect kSpectrumPanel{80, 478, 1000, 352};
+constexpr Rect kBandPanel{80, 920, 1000, 180};
 
 /// Levels the decay panel shows, in dB relative to the total energy.
 constexpr double kDecayPlotFloorDb = -90.0;
+/// Range of the level panels below their top, in dB.
+constexpr double kWaveformRangeDb = 100.0;
 /// Range of the spectrogram's colours below its loudest cell, in dB.
 constexpr double kSpectrogramRangeDb = 100.0;
 
@@ -26,6 +38,9 @@ struct IrPictureInput {
     double sampleRate = 0.0;
     double setReverbTimeSeconds = 0.0;  ///< <= 0 when unknown
     std::string title;                  ///< e.g. "[FP] Wash  -  48000 Hz"
+    /// The decay figures to show, measured on the reverb alone (the response
+    /// with the mix at 100 %); nullptr: measure the response drawn.
+    const quorelle::ReverbDecay* decay = nullptr;
 };
 
 /// Draws the picture and writes it as PNG to `path`. Returns false and sets
@@ -36,6 +51,19 @@ struct IrPictureInput {
 bool writeIrPicture(const IrPictureInput& input, const std::string& path, std::string& error);
 
 // Pieces of the picture that compute numbers, for the tests.
+
+/// The level panels' scale: the top is the next multiple of 10 dB at or above
+/// the peak (0 dBFS at the least), the bottom kWaveformRangeDb below it.
+struct LevelRange {
+    double bottomDb = -kWaveformRangeDb;
+    double topDb = 0.0;
+};
+LevelRange waveformLevelRange(double peak);
+
+/// The peak level (dBFS) of each of `columns` equal stretches of `samples`,
+/// each running into the next one's first sample so that columns join up;
+/// -infinity for a silent stretch.
+std::vector<double> columnPeaksDb(const std::vector<float>& samples, int columns);
 
 /// The fitted decay line, level(t) = interceptDb + slopeDbPerSecond * t,
 /// with t in seconds from frame 0.
@@ -53,7 +81,8 @@ DecayLine fittedDecayLine(const std::vector<double>& curveDb, double sampleRate,
 
 /// The T30 annotation: "T30 2.41 s (set 2.50 s)", without the set time when
 /// it is unknown, or the reason there is no measurement ("T30 invalid: decay
-/// never reaches -35 dB", or "T30 invalid: silent response").
+/// never reaches -35 dB", "T30 invalid: response ends before its decay falls
+/// 45 dB", or "T30 invalid: silent response").
 std::string t30Annotation(const quorelle::DecayMeasurement& measurement, const std::vector<double>& curveDb,
                           double setReverbTimeSeconds);
 

@@ -8,17 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace solenne_cli {
+#include "irpicture/PlotRect.h"
 
-/// A rectangle in pixels; y grows downward.
-struct Rect {
-    double x = 0.0;
-    double y = 0.0;
-    double w = 0.0;
-    double h = 0.0;
-    double right() const { return x + w; }
-    double bottom() const { return y + h; }
-};
+namespace solenne_cli {
 
 /// Maps the values v0..v1 linearly onto the pixels p0..p1. Either span may run
 /// backwards (a y axis has its largest value at the smallest pixel). v0 != v1.

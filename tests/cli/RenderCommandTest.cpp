@@ -122,29 +122,32 @@ protected:
     std::string dir, stereo, mono;
 };
 
+// Mono input renders in stereo (the mono signal on both inputs) unless
+// --mono asks for the plug-in's mono layout.
 TEST_F(CliFiles, RenderEqualsTheHostLibraryDrivingThePlugInBlockByBlock) {
     struct Case {
         const char* what;
         bool monoInput;
+        bool monoLayout;
         bool useDouble;
         int block;
     };
     const Case cases[] = {
-        {"stereo, 32-bit", false, false, 512},
-        {"stereo, 64-bit", false, true, 512},
-        {"mono, 32-bit", true, false, 512},
-        {"mono, 64-bit, odd blocks", true, true, 300},
+        {"stereo, 32-bit", false, false, false, 512},        {"stereo, 64-bit", false, false, true, 512},
+        {"mono in, stereo out", true, false, false, 512},    {"mono, 32-bit", true, true, false, 512},
+        {"mono, 64-bit, odd blocks", true, true, true, 300},
     };
     for (const Case& c : cases) {
         const std::string out = dir + "/out.wav";
-        const CliResult r =
-            render(c.monoInput ? mono : stereo, out,
-                   "--tail 0.25 --block " + std::to_string(c.block) + (c.useDouble ? " --double" : ""));
+        const CliResult r = render(c.monoInput ? mono : stereo, out,
+                                   "--tail 0.25 --block " + std::to_string(c.block) +
+                                       (c.useDouble ? " --double" : "") + (c.monoLayout ? " --mono" : ""));
         ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
         int rate = 0;
         const Channels got = readWav(out, &rate);
         EXPECT_EQ(rate, 44100);
-        const Channels in = readWav(c.monoInput ? mono : stereo);
+        Channels in = readWav(c.monoInput ? mono : stereo);
+        if (c.monoInput && !c.monoLayout) in.push_back(in[0]);
         const Channels expected = renderWithHostLibrary(in, 44100, 11025, c.block, c.useDouble);
         ASSERT_EQ(got.size(), expected.size()) << c.what;
         for (size_t ch = 0; ch < got.size(); ++ch) {
@@ -289,6 +292,11 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
         {"unknown parameter", "render '" + stereo + "' '" + out + "' --set Loudness=3", out, "ReverbTime"},
         {"value without a number", "render '" + stereo + "' '" + out + "' --set ReverbTime=long", out,
          "long"},
+        {"a unit of another quantity", "render '" + stereo + "' '" + out + "' --set 'ReverbTime=5 dB'", out,
+         "not a time"},
+        {"text after the number", "render '" + stereo + "' '" + out + "' --set ReverbTime=2.5x", out, "'x'"},
+        {"a preset number past the list", "render '" + stereo + "' '" + out + "' --preset 20", out,
+         "0 to 13"},
         {"list entry unknown", "render '" + stereo + "' '" + out + "' --set 'Room Size=Garage'", out,
          "Garage"},
         {"list index past the end",
@@ -325,8 +333,8 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
 }
 
 // A file that holds fewer frames than its header announces renders what is
-// there; a file without frames gives just the tail.
-TEST_F(CliFiles, ShortAndEmptyAudioStillRender) {
+// there and says so; a file without frames is refused, not rendered as silence.
+TEST_F(CliFiles, ShortAudioRendersWithANoteAndEmptyAudioIsRefused) {
     const std::string cut = dir + "/cut.wav", silent = dir + "/silent.wav", out = dir + "/out.wav";
     {
         std::ifstream in(stereo, std::ios::binary);
@@ -334,14 +342,88 @@ TEST_F(CliFiles, ShortAndEmptyAudioStillRender) {
         std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
     writeWav(silent, Channels(2, std::vector<float>()), 44100);
-    for (const std::string& in : {cut, silent}) {
-        const CliResult r = render(in, out, "--tail 0.1");
-        ASSERT_EQ(r.exitCode, 0) << in << ": " << r.err;
-        const Channels got = readWav(out);
-        ASSERT_EQ(got.size(), 2u);
-        EXPECT_GE(got[0].size(), 4410u) << in;
-        EXPECT_LE(got[0].size(), 6000u / 2 + 4410u) << in;
-        for (float x : got[0]) ASSERT_TRUE(std::isfinite(x));
+
+    const CliResult r = render(cut, out, "--tail 0.1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("cut short"), std::string::npos) << r.err;
+    const Channels got = readWav(out);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_GE(got[0].size(), 4410u + 2900u);
+    EXPECT_LE(got[0].size(), 6000u / 2 + 4410u);
+    for (float x : got[0]) ASSERT_TRUE(std::isfinite(x));
+
+    std::remove(out.c_str());
+    const CliResult empty = render(silent, out, "--tail 0.1");
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("holds no audio"), std::string::npos) << empty.err;
+    EXPECT_FALSE(exists(out));
+}
+
+// An output that is the input, however it is named, is refused before
+// anything is written: the dry take stays as it was.
+TEST_F(CliFiles, AnOutputThatIsTheInputIsRefused) {
+    ASSERT_EQ(
+        std::system(("ln -s stereo.wav '" + dir + "/link.wav' && ln '" + stereo + "' '" + dir + "/hard.wav'")
+                        .c_str()),
+        0);
+    std::ifstream in(stereo, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& output : {stereo, dir + "/./stereo.wav", dir + "/link.wav", dir + "/hard.wav"}) {
+        const CliResult r = render(stereo, output, "--tail 0.1");
+        EXPECT_EQ(r.exitCode, 1) << output;
+        EXPECT_NE(r.err.find("is the input"), std::string::npos) << output << ": " << r.err;
+        std::ifstream now(stereo, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(now)), std::istreambuf_iterator<char>()),
+                  before)
+            << output;
+    }
+}
+
+// Integer formats clip beyond full scale: the tool counts it and says so; a
+// float WAV keeps every value. The summary gives the peak level.
+TEST_F(CliFiles, ClippingInIntegerOutputsIsReportedAndThePeakPrinted) {
+    const std::string loud = "--tail 0.1 --set 'Output Level L=18 dB' --set 'Output Level R=18 dB'";
+    const CliResult flac = render(stereo, dir + "/loud.flac", loud);
+    ASSERT_EQ(flac.exitCode, 0) << flac.err;
+    EXPECT_NE(flac.err.find("clipped at full scale"), std::string::npos) << flac.err;
+    const CliResult wav = render(stereo, dir + "/loud.wav", loud);
+    ASSERT_EQ(wav.exitCode, 0) << wav.err;
+    EXPECT_EQ(wav.err.find("clipped"), std::string::npos) << wav.err;
+    const CliResult quiet = render(stereo, dir + "/quiet.flac", "--tail 0.1");
+    EXPECT_EQ(quiet.err.find("clipped"), std::string::npos) << quiet.err;
+
+    const CliResult summary =
+        runCli("render '" + stereo + "' '" + dir + "/s.wav' --tail 0.1" + plugin() + " 2>/dev/null");
+    ASSERT_EQ(summary.exitCode, 0);
+    EXPECT_NE(summary.out.find("stereo, peak "), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find(" dBFS -> "), std::string::npos) << summary.out;
+}
+
+// Interrupted while it writes (Ctrl-C, a closed terminal, kill), the tool
+// removes its temporary file and leaves an existing output as it was.
+TEST_F(CliFiles, AnInterruptedRenderLeavesNoTemporaryAndKeepsTheOldOutput) {
+    for (const char* signal : {"INT", "TERM", "HUP"}) {
+        const std::string out = dir + "/long.flac";
+        std::ofstream(out) << "keep me";
+        // A long tail in FLAC takes a while to encode: the interruption comes
+        // as soon as the temporary file appears. Job control keeps the
+        // background job's SIGINT from being ignored, as it is in a terminal.
+        std::ofstream(dir + "/interrupt.sh")
+            << "set -m\n'" << SOLENNE_CLI << "' render '" << stereo << "' '" << out << "' --quiet --tail 300"
+            << plugin() << " &\npid=$!\nfor i in $(seq 6000); do ls '" << dir
+            << "' | grep -q '\\.part-' && break; sleep 0.01; done\nkill -" << signal
+            << " $pid\nwait $pid\necho $? > '" << dir << "/status'\n";
+        ASSERT_EQ(std::system(("bash '" + dir + "/interrupt.sh'").c_str()), 0) << signal;
+        std::ifstream status(dir + "/status");
+        int code = 0;
+        status >> code;
+        EXPECT_GT(code, 128) << signal << ": the tool ended by the signal";
+        EXPECT_NE(std::system(("ls '" + dir + "' | grep -q '\\.part-'").c_str()), 0)
+            << signal << ": temporary left";
+        std::ifstream kept(out);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+                  "keep me")
+            << signal;
     }
 }
 

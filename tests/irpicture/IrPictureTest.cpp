@@ -1,5 +1,6 @@
 // The impulse-response picture: the file it writes (size, atomic replacement,
-// failures that leave the folder as it was) and the decay numbers it shows.
+// failures that leave the folder as it was), the decay numbers it shows, and
+// what its level and band panels draw.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/OctaveBands.h"
 #include "irpicture/IrPicture.h"
+#include "irpicture/PlotCanvas.h"
 #include "support/TestSignals.h"
 
 namespace solenne_cli {
@@ -193,6 +197,7 @@ StereoIr tooShortToDecay() { return StereoIr(1000.0, 0.02); }
 
 TEST(T30AnnotationTest, SaysWhyThereIsNoMeasurement) {
     const StereoIr shortTail = tooShortToDecay();
+    const StereoIr cutOff(1.0, 0.4);  // ends 24 dB down
     std::vector<float> zeros(48000, 0.0f);
     const float* quiet[] = {zeros.data(), zeros.data()};
     const struct {
@@ -203,6 +208,8 @@ TEST(T30AnnotationTest, SaysWhyThereIsNoMeasurement) {
     } cases[] = {
         {shortTail.t30(), shortTail.curve(), 10.0, "T30 invalid: decay never reaches -35 dB (set 10.00 s)"},
         {shortTail.t30(), shortTail.curve(), 0.0, "T30 invalid: decay never reaches -35 dB"},
+        {cutOff.t30(), cutOff.curve(), 1.0,
+         "T30 invalid: response ends before its decay falls 45 dB (set 1.00 s)"},
         {quorelle::measureT30(quiet, 2, 48000, 48000.0), quorelle::energyDecayCurveDb(quiet, 2, 48000), 2.5,
          "T30 invalid: silent response (set 2.50 s)"},
     };
@@ -238,6 +245,121 @@ TEST(DecayLineTest, InvalidMeasurementGivesFlatLine) {
     const DecayLine line = fittedDecayLine(ir.curve(), ir.sampleRate, ir.t30());
     EXPECT_EQ(line.slopeDbPerSecond, 0.0);
     EXPECT_EQ(line.interceptDb, 0.0);
+}
+
+TEST(WaveformLevelRangeTest, TopIsTheNextTenDecibelsAboveThePeak) {
+    const struct {
+        double peak;
+        double top;
+    } cases[] = {{1.0, 0.0}, {0.5, 0.0}, {0.001, 0.0}, {1.5, 10.0}, {4.0, 20.0}, {0.0, 0.0}, {-1.0, 0.0}};
+    for (const auto& c : cases) {
+        const LevelRange range = waveformLevelRange(c.peak);
+        EXPECT_EQ(range.topDb, c.top) << c.peak;
+        EXPECT_EQ(range.bottomDb, c.top - kWaveformRangeDb) << c.peak;
+    }
+}
+
+TEST(ColumnPeaksTest, EachColumnHoldsItsLoudestSample) {
+    const std::vector<float> samples = {0.0f, 0.5f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.01f};
+    const std::vector<double> peaks = columnPeaksDb(samples, 4);
+    ASSERT_EQ(peaks.size(), 4u);
+    EXPECT_NEAR(peaks[0], 0.0, 1e-9);    // frames 0-2: the -1 of the next column's first frame
+    EXPECT_NEAR(peaks[1], 0.0, 1e-9);    // frames 2-4
+    EXPECT_TRUE(std::isinf(peaks[2]));   // frames 4-6: silent
+    EXPECT_NEAR(peaks[3], -40.0, 1e-5);  // frames 6-7
+    EXPECT_TRUE(columnPeaksDb({}, 4).empty());
+}
+
+// Reads the picture back as 8-bit RGB.
+class Picture {
+public:
+    explicit Picture(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Picture() { cairo_surface_destroy(surface_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    bool is(int x, int y, const Rgb& colour) const {
+        const unsigned char* row = cairo_image_surface_get_data(surface_) +
+                                   static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_);
+        const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
+        const auto near = [](uint32_t channel, double want) {
+            return std::abs(static_cast<int>(channel) - static_cast<int>(std::lround(want * 255.0))) <= 2;
+        };
+        return near((pixel >> 16) & 0xff, colour.r) && near((pixel >> 8) & 0xff, colour.g) &&
+               near(pixel & 0xff, colour.b);
+    }
+    /// Pixels of `colour` in column x between rows y0 and y1.
+    int count(int x, double y0, double y1, const Rgb& colour) const {
+        int n = 0;
+        for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y) n += is(x, y, colour) ? 1 : 0;
+        return n;
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+constexpr Rgb kLeftColour{0.15, 0.37, 0.70};
+constexpr Rgb kT30Colour{0.15, 0.37, 0.70};
+
+// A reverb's response: the direct sound at full scale, then a tail 40 dB
+// below it. The level panel must show the tail, not a flat line under the
+// direct sound's spike.
+TEST_F(IrPictureFileTest, LevelPanelShowsATailFarBelowTheDirectSound) {
+    StereoIr ir(1.0, 1.5);
+    for (auto* channel : {&ir.left, &ir.right}) {
+        for (float& x : *channel) x *= 0.01f;
+        (*channel)[0] = 1.0f;
+    }
+    const fs::path path = dir_ / "ir.png";
+    std::string error;
+    ASSERT_TRUE(writeIrPicture(ir.input(1.0), path.string(), error)) << error;
+    const Picture picture(path.string());
+    ASSERT_TRUE(picture.ok());
+    const Rect& r = kLeftWavePanel;
+    for (double seconds : {0.1, 0.3, 0.6}) {
+        const int x = static_cast<int>(r.x + 1 + seconds / 1.5 * (r.w - 2));
+        // The tail's peak level there: about -45 dB at the start, falling 60 dB a second.
+        const double expectedDb = -45.0 - 60.0 * seconds;
+        const int height = picture.count(x, r.y, r.bottom(), kLeftColour);
+        EXPECT_NEAR(height, (expectedDb + kWaveformRangeDb) / kWaveformRangeDb * r.h, 0.12 * r.h)
+            << "at " << seconds << " s";
+    }
+}
+
+// The band panel draws the figures it is given (the reverb alone), not those
+// of the response drawn, which here decays in 0.5 s in every band.
+TEST_F(IrPictureFileTest, BandPanelDrawsTheGivenReverbTimes) {
+    const StereoIr ir(0.5, 1.0);
+    quorelle::ReverbDecay decay;
+    decay.curveDb = ir.curve();
+    decay.t30 = ir.t30();
+    for (double hz : quorelle::kOctaveBandCentresHz) {
+        quorelle::BandDecay band;
+        band.centreHz = hz;
+        band.t30.valid = hz == 500.0 || hz == 8000.0;
+        band.t30.seconds = hz == 500.0 ? 2.0 : 1.0;
+        decay.bands.push_back(band);
+    }
+    IrPictureInput input = ir.input(0.0);
+    input.decay = &decay;
+    const fs::path path = dir_ / "ir.png";
+    std::string error;
+    ASSERT_TRUE(writeIrPicture(input, path.string(), error)) << error;
+    const Picture picture(path.string());
+    ASSERT_TRUE(picture.ok());
+
+    const Rect& r = kBandPanel;
+    const double slot = r.w / static_cast<double>(quorelle::kOctaveBandCentresHz.size());
+    std::vector<int> heights;
+    for (std::size_t k = 0; k < quorelle::kOctaveBandCentresHz.size(); ++k) {
+        const int x = static_cast<int>(r.x + slot * (static_cast<double>(k) + 0.5)) - 12;
+        heights.push_back(picture.count(x, r.y, r.bottom(), kT30Colour));
+    }
+    // 500 Hz is bands[2], 8 kHz bands[6]; the others have no T30 and no bar.
+    EXPECT_GT(heights[6], 30);
+    EXPECT_NEAR(static_cast<double>(heights[2]) / heights[6], 2.0, 0.05);
+    for (std::size_t k : {0u, 1u, 3u, 4u, 5u}) EXPECT_EQ(heights[k], 0) << k;
 }
 
 }  // namespace

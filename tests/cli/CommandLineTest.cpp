@@ -1,0 +1,51 @@
+// The tool's own command line: version, the preset list, mistakes and their
+// exit codes (0 done, 1 the command failed, 2 the command line is wrong).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CliTestSupport.h"
+
+namespace {
+
+std::string plugin() { return std::string(" --plugin '") + SOLENNE_TEST_BUNDLE + "'"; }
+
+TEST(CommandLine, AnswersWhatUsersTypeWithTheRightExitCode) {
+    struct Case {
+        std::string args;
+        int exitCode;
+        const char* out;  ///< expected in stdout, or empty
+        const char* err;  ///< expected in stderr, or empty
+        const char* notErr;
+    };
+    const Case cases[] = {
+        {"--version", 0, "solenne 1.", "", ""},
+        {"rendr in.wav out.wav", 2, "", "unknown command 'rendr'; did you mean 'render'?", ""},
+        {"presset", 2, "", "did you mean 'presets'?", ""},
+        {"presets" + plugin(), 0, " 6  [FP] Drum Room ", "", ""},
+        {"presets" + plugin(), 0, "Small Room      0.900 s 10.00 ms", "", ""},
+        {"info -o x.json" + plugin(), 2, "", "--output requires --moduleinfo", ""},
+        {"render in.wav" + plugin(), 2, "", "OUT is required", ""},
+        {"render --preset 14 in.wav out.wav" + plugin(), 1, "", "", "closest"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
+        if (*c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+        if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+        if (*c.notErr) EXPECT_EQ(r.err.find(c.notErr), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+// A value outside the range is clamped, as hosts clamp it, and the tool says so.
+TEST(CommandLine, SaysWhenASettingIsClamped) {
+    const CliResult r =
+        runCli("ir /tmp/solenne-clamp-test.wav --length 0.5 --set 'ReverbTime=30 s'" + plugin());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("ReverbTime 30 s is above the maximum 20.00 s; using 20.00 s"), std::string::npos)
+        << r.err;
+    std::remove("/tmp/solenne-clamp-test.wav");
+}
+
+}  // namespace

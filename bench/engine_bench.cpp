@@ -228,11 +228,26 @@ void splitStages(const Settings& settings, solenne_bench::CsvOut& csv) {
     std::printf("\n");
 }
 
-/// The widest path on silence: after a short reverb's tail has had five
-/// seconds to decay, and from a freshly prepared engine.
+/// The renderer engines take by themselves, and why.
+void printRendererChoice() {
+    const quorelle::solenne::RendererChoice& choice = ReverbEngine::fastestRenderer();
+    std::printf(
+        "Renderer the engines take: %s, the fastest in a brief timing at the first preparation "
+        "(ns per frame at 48 kHz, 512 frames:",
+        simdLevelName(choice.level));
+    for (const auto& timing : choice.timings)
+        std::printf(" %s %.2f", simdLevelName(timing.level), timing.nsPerFrame);
+    std::printf(")\n\n");
+}
+
+/// The engine's own renderer on silence, after a short reverb's tail has had
+/// five seconds to decay and from a freshly prepared engine, against noise:
+/// the engine flushes denormal numbers itself, so silence costs no more.
 void timeSilence(const Settings& settings, solenne_bench::CsvOut& csv) {
     const int32_t block = 512;
-    Contender paths[2];
+    Contender paths[3];
+    paths[2].start(kRate, block, 5);
+    paths[2].engine.setParameter(quorelle::solenne::kReverbTime, 0.3);
     for (int tail = 0; tail < 2; ++tail) {
         Contender& path = paths[tail];
         path.start(kRate, block, 3);
@@ -252,12 +267,13 @@ void timeSilence(const Settings& settings, solenne_bench::CsvOut& csv) {
     }
     const int batch = settings.framesPerBatch / block;
     const std::vector<double> ns =
-        solenne_bench::timeInTurns(2, settings.rounds, batch, [&](int c) { paths[c].render(); });
+        solenne_bench::timeInTurns(3, settings.rounds, batch, [&](int c) { paths[c].render(); });
     std::printf(
-        "Silence at %.0f Hz, %d frames, widest path, ns per frame: after a decayed tail %.2f, "
-        "from the start %.2f\n\n",
-        kRate, block, ns[1] / block, ns[0] / block);
-    csv.row("silence", {number(ns[1] / block), number(ns[0] / block)});
+        "Silence at %.0f Hz, %d frames, %s, ns per frame: after a decayed tail %.2f, "
+        "from the start %.2f; noise %.2f (silence / noise %.2f)\n\n",
+        kRate, block, simdLevelName(paths[0].engine.getSimdLevel()), ns[1] / block, ns[0] / block,
+        ns[2] / block, ns[1] / ns[2]);
+    csv.row("silence", {number(ns[1] / block), number(ns[0] / block), number(ns[2] / block)});
 }
 
 }  // namespace
@@ -268,8 +284,9 @@ int main(int argc, char** argv) {
         settings.rounds = 7;
     }
     solenne_bench::CsvOut csv(solenne_bench::csvPath(argc, argv));
-    std::printf("engine_bench on %s, widest instruction set %s\n\n", solenne_bench::platformName(),
+    std::printf("engine_bench on %s, widest instruction set %s\n", solenne_bench::platformName(),
                 simdLevelName(ReverbEngine::widestSimdLevel()));
+    printRendererChoice();
     warmUp();
     comparePaths(settings, csv);
     compareBlockSizes(settings, csv);

@@ -1,7 +1,7 @@
 // The processor as a host runs it (the built bundle, through the VST3
-// interfaces) next to the bare engine, on noise and on the silence after a
-// decayed tail. The processor flushes denormals; the bare engine does not, so
-// the pair shows what the flush saves while a tail dies away. A paired run
+// interfaces) next to the bare engine, on noise, on the silence after a
+// decayed tail, and on input the host marks silent. The engine flushes
+// denormal numbers itself, so silence costs what noise costs. A paired run
 // gives the plug-in's overhead over the bare engine on noise.
 
 #include <benchmark/benchmark.h>
@@ -30,7 +30,7 @@ constexpr int kBlock = 512;
 constexpr double kRate = 48000.0;
 constexpr float kShortReverb = 0.3f;
 
-enum class Input { kNoise, kSilenceAfterTail };
+enum class Input { kNoise, kSilenceAfterTail, kMarkedSilent };
 
 const vsthost::Module& bundle() {
     static std::unique_ptr<vsthost::Module> module = [] {
@@ -85,6 +85,8 @@ void BM_Processor(benchmark::State& state, Input input) {
         fillNoise(buffers.input32(0), buffers.input32(1), kBlock, rng);
     }
     ProcessData& data = buffers.prepare(kBlock);
+    // Input the host marks silent is read as zeros, whatever its buffers hold.
+    if (input == Input::kMarkedSilent) data.inputs[0].silenceFlags = 3;
     for (auto _ : state) {
         p->process(data);
         benchmark::DoNotOptimize(buffers.output32(0)[0]);
@@ -95,7 +97,7 @@ void BM_Processor(benchmark::State& state, Input input) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_EngineUnflushed(benchmark::State& state, Input input) {
+void BM_Engine(benchmark::State& state, Input input) {
     quorelle::solenne::ReverbEngine engine;
     engine.prepare(kRate, kBlock);
     const double defaults[10] = {25, 75, 10000, 9.7, 40, 60, 9, 1, 0, 0};
@@ -186,5 +188,6 @@ void BM_PluginOverhead(benchmark::State& state) {
 BENCHMARK(BM_PluginOverhead)->Name("BM_PluginOverhead/noise_48k")->ArgName("block")->Arg(512)->Arg(32);
 BENCHMARK_CAPTURE(BM_Processor, noise_48k_512, Input::kNoise);
 BENCHMARK_CAPTURE(BM_Processor, silence_after_tail_48k_512, Input::kSilenceAfterTail);
-BENCHMARK_CAPTURE(BM_EngineUnflushed, noise_48k_512, Input::kNoise);
-BENCHMARK_CAPTURE(BM_EngineUnflushed, silence_after_tail_48k_512, Input::kSilenceAfterTail);
+BENCHMARK_CAPTURE(BM_Processor, marked_silent_input_48k_512, Input::kMarkedSilent);
+BENCHMARK_CAPTURE(BM_Engine, noise_48k_512, Input::kNoise);
+BENCHMARK_CAPTURE(BM_Engine, silence_after_tail_48k_512, Input::kSilenceAfterTail);

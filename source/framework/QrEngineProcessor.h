@@ -2,6 +2,9 @@
 // A processor that drives one DSP engine block by block: host parameter
 // changes in, every plain value to the engine, one engine call per block in
 // 32-bit (on the host's arrays) or 64-bit samples (through float scratch).
+// Input channels the host marks silent are read as zeros without touching
+// their buffers; output channels whose block is exactly zero are marked
+// silent for the host, and only those.
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +12,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "framework/DenormalGuard.h"
 #include "framework/QrAudioEffect.h"
 #include "reverb/QrDspEngine.h"
 
@@ -53,13 +55,15 @@ public:
             reserveScratch(std::min(maxBlockSize, kMaxReservedBlock));
         } else {
             for (auto& buffer : scratch_) std::vector<float>().swap(buffer);
+            // Zeros for the inputs a host marks silent (64-bit processing
+            // fills its float copies with zeros instead).
+            reserveSilence(std::min(maxBlockSize, kMaxReservedBlock));
         }
         isPrepared = true;
         return verdict;
     }
 
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override {
-        DenormalGuard flushDenormals;
         readParameterChanges(data);
         pushAllParameters();
         if (data.numInputs == 0 || data.numOutputs == 0 || !data.inputs || !data.outputs || !isPrepared)
@@ -69,9 +73,11 @@ public:
         out.silenceFlags = 0;
         if (data.numSamples <= 0) return Steinberg::kResultOk;
         if (data.symbolicSampleSize == Steinberg::Vst::kSample32) {
-            process32(in, out, data.numSamples);
+            if (process32(in, out, data.numSamples))
+                out.silenceFlags = silentChannels(out.channelBuffers32, out.numChannels, data.numSamples);
         } else {
-            process64(in, out, data.numSamples);
+            if (process64(in, out, data.numSamples))
+                out.silenceFlags = silentChannels(out.channelBuffers64, out.numChannels, data.numSamples);
         }
         return Steinberg::kResultOk;
     }
@@ -96,28 +102,58 @@ private:
         return buffers[c < numChannels ? c : 0];
     }
 
-    void process32(Steinberg::Vst::AudioBusBuffers& in, Steinberg::Vst::AudioBusBuffers& out, int32_t n) {
-        float* inL = channel(in.channelBuffers32, in.numChannels, 0);
-        float* inR = channel(in.channelBuffers32, in.numChannels, 1);
-        float* outL = channel(out.channelBuffers32, out.numChannels, 0);
-        float* outR = channel(out.channelBuffers32, out.numChannels, 1);
-        if (!inL || !inR || !outL || !outR) return;
-        engine.process(inL, inR, outL, outR, n);
+    // Whether the host marks input channel c (channel 0 for a mono bus's right side) silent.
+    static bool markedSilent(const Steinberg::Vst::AudioBusBuffers& bus, int32_t c) {
+        const int32_t used = c < bus.numChannels ? c : 0;
+        return used < 64 && (bus.silenceFlags >> used) & 1u;
     }
 
-    void process64(Steinberg::Vst::AudioBusBuffers& in, Steinberg::Vst::AudioBusBuffers& out, int32_t n) {
+    // A bit for every output channel whose block is exactly zero.
+    template <typename Sample>
+    static Steinberg::uint64 silentChannels(Sample** buffers, int32_t numChannels, int32_t n) {
+        Steinberg::uint64 flags = 0;
+        for (int32_t c = 0; c < numChannels && c < 64; ++c) {
+            const Sample* samples = buffers[c];
+            int32_t i = 0;
+            while (i < n && samples[i] == Sample(0)) ++i;
+            if (i == n) flags |= Steinberg::uint64(1) << c;
+        }
+        return flags;
+    }
+
+    // Answers whether the engine ran over the block.
+    bool process32(Steinberg::Vst::AudioBusBuffers& in, Steinberg::Vst::AudioBusBuffers& out, int32_t n) {
+        const float* inL = channel(in.channelBuffers32, in.numChannels, 0);
+        const float* inR = channel(in.channelBuffers32, in.numChannels, 1);
+        float* outL = channel(out.channelBuffers32, out.numChannels, 0);
+        float* outR = channel(out.channelBuffers32, out.numChannels, 1);
+        if (!inL || !inR || !outL || !outR) return false;
+        const bool silentL = markedSilent(in, 0), silentR = markedSilent(in, 1);
+        if (silentL || silentR) {
+            // A host that sends more than it announced costs one allocation
+            // here; when even that fails the block stays unprocessed.
+            if (static_cast<size_t>(n) > silence_.size() && !reserveSilence(n)) return false;
+            if (silentL) inL = silence_.data();
+            if (silentR) inR = silence_.data();
+        }
+        engine.process(inL, inR, outL, outR, n);
+        return true;
+    }
+
+    bool process64(Steinberg::Vst::AudioBusBuffers& in, Steinberg::Vst::AudioBusBuffers& out, int32_t n) {
         const double* inL = channel(in.channelBuffers64, in.numChannels, 0);
         const double* inR = channel(in.channelBuffers64, in.numChannels, 1);
         double* outL = channel(out.channelBuffers64, out.numChannels, 0);
         double* outR = out.numChannels >= 2 ? channel(out.channelBuffers64, out.numChannels, 1) : nullptr;
-        if (!inL || !inR || !outL || (out.numChannels >= 2 && !outR)) return;
+        if (!inL || !inR || !outL || (out.numChannels >= 2 && !outR)) return false;
         // A host that sends more than it announced costs one allocation here;
         // when even that fails the block stays unprocessed rather than throwing.
-        if (static_cast<size_t>(n) > scratch_[0].size() && !reserveScratch(n)) return;
+        if (static_cast<size_t>(n) > scratch_[0].size() && !reserveScratch(n)) return false;
         float* s[4] = {scratch_[0].data(), scratch_[1].data(), scratch_[2].data(), scratch_[3].data()};
+        const bool silentL = markedSilent(in, 0), silentR = markedSilent(in, 1);
         for (int32_t i = 0; i < n; ++i) {
-            s[0][i] = static_cast<float>(inL[i]);
-            s[1][i] = static_cast<float>(inR[i]);
+            s[0][i] = silentL ? 0.0f : static_cast<float>(inL[i]);
+            s[1][i] = silentR ? 0.0f : static_cast<float>(inR[i]);
         }
         engine.process(s[0], s[1], s[2], s[3], n);
         if (outR) {
@@ -129,6 +165,7 @@ private:
             // one is written last.
             for (int32_t i = 0; i < n; ++i) outL[i] = static_cast<double>(s[3][i]);
         }
+        return true;
     }
 
     bool reserveScratch(int32_t frames) {
@@ -143,8 +180,20 @@ private:
         return true;
     }
 
+    bool reserveSilence(int32_t frames) {
+        const size_t size = static_cast<size_t>(std::max(frames, 0));
+        try {
+            if (silence_.size() < size) silence_.assign(size, 0.0f);
+        } catch (const std::bad_alloc&) {
+            std::vector<float>().swap(silence_);
+            return false;
+        }
+        return true;
+    }
+
     static constexpr int32_t kMaxReservedBlock = 1 << 20;
     std::vector<float> scratch_[4];
+    std::vector<float> silence_;  ///< zeros, read in place of inputs marked silent
     std::atomic<bool> active_{false};
 };
 

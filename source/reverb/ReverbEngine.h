@@ -58,6 +58,16 @@ enum class SimdLevel : int32_t { kSse2 = 0, kAvx2 = 1, kAvx512 = 2 };
 /// "SSE2", "AVX2" or "AVX-512", as benchmarks and tests print it.
 const char* simdLevelName(SimdLevel level);
 
+/// Which renderer the engines of this process use, and what timing them found.
+struct RendererChoice {
+    struct Timing {
+        SimdLevel level;
+        double nsPerFrame;  ///< the best of several turns; 0 when only one renderer exists
+    };
+    SimdLevel level = SimdLevel::kSse2;
+    std::vector<Timing> timings;  ///< every renderer this processor has, narrowest first
+};
+
 /// The sixteen nominal line lengths (samples at 44.1 kHz) of a room index,
 /// interpolated between the room 0, 4 and 9 tables; the index is clamped to 0..9.
 LineLengths roomNominalLengths(int32_t room);
@@ -77,8 +87,8 @@ public:
     /// limited where they are used). Unknown ids are ignored.
     static void storeParameter(ReverbParams& values, uint32_t id, double plainValue);
     /// Renders in runs of frames with vector instructions. Gives exactly the
-    /// bits of processReference, in any floating-point mode (as long as both
-    /// run in the same one).
+    /// bits of processReference. Both run with denormal numbers flushed to
+    /// zero and restore the caller's floating-point mode on return.
     void process(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) override;
 
     /// The same contract and output as process, by the straightforward
@@ -100,8 +110,16 @@ public:
     /// Every instruction set this processor offers to process, narrowest
     /// first (for tests and benchmarks; allocates).
     static std::vector<SimdLevel> simdLevelsHere();
+    /// The renderer that is fastest on this processor (the widest is not
+    /// always: on some processors AVX-512 is slower than AVX2). Found once
+    /// per process, at the first prepare of an engine that was not given a
+    /// level: every renderer this processor has renders the same noise in
+    /// turns, and the least time of each counts. Every renderer gives the
+    /// same bits, so the choice changes only the cost.
+    static const RendererChoice& fastestRenderer();
     /// Makes process use at most `level` (never more than the processor
-    /// has), for tests and benchmarks. The default is the widest.
+    /// has), for tests and benchmarks. Without it, prepare takes the
+    /// fastest renderer.
     void setSimdLevel(SimdLevel level);
     SimdLevel getSimdLevel() const { return simdLevel; }
 
@@ -188,7 +206,8 @@ private:
     bool blockValuesValid = false;
     /// blockRunFrames() for the block values, computed with them.
     int32_t runFrames = 0;
-    SimdLevel simdLevel = widestSimdLevel();
+    SimdLevel simdLevel = SimdLevel::kSse2;  ///< set by prepare unless setSimdLevel chose
+    bool simdLevelChosen = false;
     /// Working memory of the block renderer (allocated in prepare).
     std::vector<float> renderScratch;
     /// Whether every delay line's mirror holds a copy of its first samples,

@@ -5,8 +5,12 @@
 // take turns on one engine.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "reverb/DenormalGuard.h"
 #include "reverb/ReverbEngine.h"
 #include "reverb/ReverbKernels.h"
 
@@ -65,7 +69,69 @@ const char* simdLevelName(SimdLevel level) {
     }
 }
 
-void ReverbEngine::setSimdLevel(SimdLevel level) { simdLevel = std::min(level, widestSimdLevel()); }
+void ReverbEngine::setSimdLevel(SimdLevel level) {
+    simdLevel = std::min(level, widestSimdLevel());
+    simdLevelChosen = true;
+}
+
+namespace {
+
+// Times every renderer on the same noise at 48 kHz in 512-frame blocks, in
+// turns, so that a slow spell of the machine falls on all of them alike; the
+// least time of each turn counts.
+RendererChoice timeRenderers() {
+    RendererChoice choice;
+    const std::vector<SimdLevel> levels = ReverbEngine::simdLevelsHere();
+    choice.level = levels.back();
+    if (levels.size() < 2) {
+        choice.timings.push_back({choice.level, 0.0});
+        return choice;
+    }
+    constexpr int32_t kFrames = 512;
+    constexpr int kBlocksPerTurn = 8;
+    constexpr int kTurns = 9;
+    std::vector<float> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
+    uint32_t seed = 0x2545f491u;
+    for (int32_t i = 0; i < kFrames; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        inL[static_cast<std::size_t>(i)] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
+        seed = seed * 1664525u + 1013904223u;
+        inR[static_cast<std::size_t>(i)] = static_cast<float>(static_cast<int32_t>(seed)) * 0x1p-32f;
+    }
+    std::vector<std::unique_ptr<ReverbEngine>> engines;
+    for (const SimdLevel level : levels) {
+        engines.push_back(std::make_unique<ReverbEngine>());
+        engines.back()->setSimdLevel(level);
+        engines.back()->prepare(48000.0, kFrames);
+        for (int b = 0; b < kBlocksPerTurn; ++b)
+            engines.back()->process(inL.data(), inR.data(), outL.data(), outR.data(), kFrames);
+    }
+    std::vector<double> best(levels.size(), 1e300);
+    for (int turn = 0; turn < kTurns; ++turn) {
+        for (std::size_t e = 0; e < engines.size(); ++e) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int b = 0; b < kBlocksPerTurn; ++b)
+                engines[e]->process(inL.data(), inR.data(), outL.data(), outR.data(), kFrames);
+            const double ns =
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            best[e] = std::min(best[e], ns / (kBlocksPerTurn * kFrames));
+        }
+    }
+    std::size_t fastest = 0;
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+        choice.timings.push_back({levels[e], best[e]});
+        if (best[e] < best[fastest]) fastest = e;
+    }
+    choice.level = levels[fastest];
+    return choice;
+}
+
+}  // namespace
+
+const RendererChoice& ReverbEngine::fastestRenderer() {
+    static const RendererChoice choice = timeRenderers();
+    return choice;
+}
 
 int32_t ReverbEngine::blockRunFrames() const {
     // A run may not be longer than any network line: it then reads only what
@@ -112,6 +178,9 @@ void ReverbEngine::fillRenderJob() {
 }
 
 void ReverbEngine::process(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) {
+    // The engine's own floating-point mode, whoever calls it: a decaying
+    // tail must not sink into denormal numbers.
+    const DenormalGuard flushDenormals;
     // Controls move once per call, even for an empty block.
     beginBlock();
     if (numSamples <= 0) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "reverb/DenormalGuard.h"
 #include "reverb/ReverbBlocks.h"
 #include "reverb/ReverbEngine.h"
 
@@ -49,6 +50,8 @@ ReverbEngine::LateSignal ReverbEngine::stepNetwork(float u) {
 
 void ReverbEngine::processReference(const float* inL, const float* inR, float* outL, float* outR,
                                     int32_t numSamples) {
+    // The same floating-point mode as process, whoever calls it.
+    const DenormalGuard flushDenormals;
     // Controls move once per call, even for an empty block.
     beginBlock();
     if (numSamples <= 0) {

@@ -7,6 +7,11 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 #include "EngineTestSupport.h"
 #include "reverb/ReverbKernels.h"
@@ -235,6 +240,74 @@ TEST(EngineInterface, DrivesAndDestroysTheEngineThroughTheBase) {
     left[0] = 1.0f;
     engine->process(left, right, left, right, 64);
     EXPECT_GT(left[0], 0.0f);
+}
+
+#if defined(__x86_64__)
+// Every way into the engine (a plug-in format, a tool, a test) gets the same
+// sound and the same cost: the engine flushes denormal numbers itself, whatever
+// mode its caller runs in, and gives the caller's mode back. A tail left to
+// decay for seconds sinks into denormal numbers, where the unflushed sound
+// differs from the flushed one.
+TEST(EngineFloatingPoint, ProcessingFlushesDenormalsAndRestoresTheCallersMode) {
+    constexpr unsigned kFlushToZero = 0x8000, kDenormalsAreZero = 0x0040;
+    const unsigned start = _mm_getcsr();
+    const test::Stereo burst = test::noise(4800, 11);
+    const test::Stereo silence(48000 * 8);
+    for (const bool reference : {false, true}) {
+        ReverbEngine plain, flushed;
+        for (ReverbEngine* e : {&plain, &flushed}) {
+            e->prepare(48000.0, 4800);
+            test::applySettings(*e, {{kReverbTime, 0.3}});
+        }
+        auto run = [&](ReverbEngine& e, const test::Stereo& in, unsigned callerMode) {
+            test::Stereo out(in.frames());
+            for (std::size_t at = 0; at < in.frames(); at += 4800) {
+                _mm_setcsr(callerMode);
+                if (reference)
+                    e.processReference(in.left.data() + at, in.right.data() + at, out.left.data() + at,
+                                       out.right.data() + at, 4800);
+                else
+                    e.process(in.left.data() + at, in.right.data() + at, out.left.data() + at,
+                              out.right.data() + at, 4800);
+                EXPECT_EQ(_mm_getcsr(), callerMode) << "the caller's mode comes back";
+            }
+            _mm_setcsr(start);
+            return out;
+        };
+        const unsigned unflushedMode = start & ~(kFlushToZero | kDenormalsAreZero);
+        const unsigned flushedMode = start | kFlushToZero | kDenormalsAreZero;
+        const test::Stereo a = run(plain, burst, unflushedMode), b = run(flushed, burst, flushedMode);
+        const test::Stereo ta = run(plain, silence, unflushedMode), tb = run(flushed, silence, flushedMode);
+        for (std::size_t i = 0; i < ta.frames(); ++i) {
+            ASSERT_TRUE(test::sameBits(ta.left[i], tb.left[i]) && test::sameBits(ta.right[i], tb.right[i]))
+                << (reference ? "per-frame path" : "block renderer") << ", frame " << i;
+        }
+        EXPECT_TRUE(std::equal(a.left.begin(), a.left.end(), b.left.begin()));
+    }
+}
+#endif
+
+// Engines left to themselves take the fastest renderer this processor has,
+// found once per process; one told a level keeps it.
+TEST(EngineRenderer, AnEngineLeftToItselfTakesTheFastestRenderer) {
+    const RendererChoice& choice = ReverbEngine::fastestRenderer();
+    const std::vector<SimdLevel> here = ReverbEngine::simdLevelsHere();
+    ASSERT_EQ(choice.timings.size(), here.size());
+    double chosenNs = -1.0, leastNs = 1e300;
+    for (std::size_t i = 0; i < here.size(); ++i) {
+        EXPECT_EQ(choice.timings[i].level, here[i]);
+        if (here.size() > 1) EXPECT_GT(choice.timings[i].nsPerFrame, 0.0) << simdLevelName(here[i]);
+        if (choice.timings[i].level == choice.level) chosenNs = choice.timings[i].nsPerFrame;
+        leastNs = std::min(leastNs, choice.timings[i].nsPerFrame);
+    }
+    EXPECT_EQ(chosenNs, leastNs) << "the chosen renderer is the one that took least time";
+    ReverbEngine free, told;
+    told.setSimdLevel(SimdLevel::kSse2);
+    free.prepare(48000.0, 512);
+    told.prepare(48000.0, 512);
+    EXPECT_EQ(free.getSimdLevel(), choice.level);
+    EXPECT_EQ(told.getSimdLevel(), SimdLevel::kSse2);
+    EXPECT_EQ(&ReverbEngine::fastestRenderer(), &choice) << "timed once";
 }
 
 }  // namespace

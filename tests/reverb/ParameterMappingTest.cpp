@@ -261,10 +261,14 @@ TEST(Smoothing, FloatStepsStopJustShortOfOneAndOfZero) {
 
     const SmoothedControls s = engine.getSmoothed();
     EXPECT_EQ(s.mix, 0.99999940f);
-    // Nine steps of the smallest subnormal: 5 % of it rounds away to nothing.
-    const float stuck = 9.0f * std::numeric_limits<float>::denorm_min();
-    EXPECT_EQ(s.earlyLate, stuck);
-    EXPECT_EQ(s.diffusion, stuck);
+    // The engine runs with denormal numbers flushed to zero: a step of 5 %
+    // that falls below the smallest normal number is zero, so the controls
+    // stop at the first value under twenty times that number.
+    const float smallest = std::numeric_limits<float>::min();
+    for (const float stuck : {s.earlyLate, s.diffusion}) {
+        EXPECT_GE(stuck, smallest);
+        EXPECT_LT(stuck * 0.05f, smallest);
+    }
     EXPECT_EQ(engine.getBlockValues().oneMinusEarlyLate, 1.0f);
     EXPECT_EQ(s.gainL, 1.0f);
 }

@@ -286,15 +286,90 @@ TEST(Processor, CallsWithoutAudioApplyParametersAndLeaveBuffersUntouched) {
     }
 }
 
-TEST(Processor, SilenceFlagsAreClearedOnEveryCallWithBuses) {
-    auto p = makeProcessor();
-    vsthost::ProcessBuffers buffers(2, 128);
-    for (int n : {128, 0}) {
-        ProcessData& data = buffers.prepare(n);
-        buffers.inputBus().silenceFlags = 3;  // all-zero input, flagged silent
-        buffers.outputBus().silenceFlags = 3;
-        ASSERT_EQ(p->process(data), kResultOk);
-        EXPECT_EQ(buffers.outputBus().silenceFlags, 0u) << n << " samples";
+// Hosts skip or cheapen what follows a plug-in whose outputs are marked
+// silent: a channel is marked exactly when its block is all zeros, and a call
+// that produces no audio marks nothing.
+TEST(Processor, OutputsAreMarkedSilentExactlyWhenTheirBlockIsZero) {
+    struct Case {
+        const char* what;
+        int channels;
+        SymbolicSampleSizes size;
+    };
+    const Case cases[] = {
+        {"stereo, 32-bit", 2, kSample32},
+        {"stereo, 64-bit", 2, kSample64},
+        {"mono, 32-bit", 1, kSample32},
+    };
+    for (const Case& c : cases) {
+        auto p = makeProcessor(48000.0, 2048, c.channels, c.size);
+        vsthost::ProcessBuffers buffers(c.channels, 2048, c.size);
+        auto run = [&](int n, bool withNoise) {
+            buffers.clear();
+            if (withNoise) {
+                const auto x = noise(static_cast<size_t>(n), 3);
+                for (int ch = 0; ch < c.channels; ++ch)
+                    for (int i = 0; i < n; ++i) {
+                        if (c.size == kSample32)
+                            buffers.input32(ch)[i] = x[static_cast<size_t>(i)];
+                        else
+                            buffers.input64(ch)[i] = x[static_cast<size_t>(i)];
+                    }
+            }
+            ProcessData& data = buffers.prepare(n);
+            buffers.outputBus().silenceFlags = 0xff;
+            EXPECT_EQ(p->process(data), kResultOk);
+            return buffers.outputBus().silenceFlags;
+        };
+        const uint64 all = c.channels == 2 ? 3u : 1u;
+        EXPECT_EQ(run(2048, false), all) << c.what << ": a fresh reverb on silence gives zeros";
+        EXPECT_EQ(run(2048, true), 0u) << c.what << ": noise";
+        EXPECT_EQ(run(2048, false), 0u) << c.what << ": the tail after the noise";
+        EXPECT_EQ(run(0, false), 0u) << c.what << ": no samples, nothing marked";
+    }
+}
+
+// Input the host marks silent is read as zeros without touching its buffers:
+// whatever they hold (here not even numbers), the output is that of real zeros,
+// in place or not, and the buffers keep what they held.
+TEST(Processor, InputMarkedSilentIsReadAsZerosWithoutTouchingIt) {
+    const float nan = std::nanf("");
+    const auto x = noise(512, 7);
+    struct Case {
+        const char* what;
+        uint64 inputFlags;  ///< channels marked silent
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"both channels", 3, false},
+        {"the left only", 1, false},
+        {"the right only", 2, false},
+        {"both, in place", 3, true},
+    };
+    for (const Case& c : cases) {
+        auto marked = makeProcessor(48000.0, 512);
+        auto zeros = makeProcessor(48000.0, 512);
+        vsthost::ProcessBuffers a(2, 512), b(2, 512);
+        a.setInPlace(c.inPlace);
+        for (int block = 0; block < 4; ++block) {
+            for (int ch = 0; ch < 2; ++ch) {
+                const bool silent = (c.inputFlags >> ch) & 1u;
+                for (int i = 0; i < 512; ++i) {
+                    a.input32(ch)[i] = silent ? nan : x[static_cast<size_t>(i)];
+                    b.input32(ch)[i] = silent ? 0.0f : x[static_cast<size_t>(i)];
+                }
+            }
+            ProcessData& data = a.prepare(512);
+            a.inputBus().silenceFlags = c.inputFlags;
+            ASSERT_EQ(marked->process(data), kResultOk);
+            ASSERT_EQ(zeros->process(b.prepare(512)), kResultOk);
+            for (int ch = 0; ch < 2; ++ch) {
+                const std::vector<float> got(a.output32(ch), a.output32(ch) + 512);
+                const std::vector<float> want(b.output32(ch), b.output32(ch) + 512);
+                EXPECT_TRUE(sameSamples(got, want)) << c.what << ", block " << block << ", channel " << ch;
+                if (!c.inPlace && ((c.inputFlags >> ch) & 1u))
+                    EXPECT_TRUE(std::isnan(a.input32(ch)[511])) << c.what << ": the input buffer was written";
+            }
+        }
     }
 }
 

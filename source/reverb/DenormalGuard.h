@@ -1,6 +1,7 @@
 #pragma once
 // Flush-to-zero and denormals-are-zero for the lifetime of the guard; the
-// caller's floating-point mode is restored on exit. A decaying reverb tail
+// caller's floating-point mode is restored on exit. The engine's processing
+// entry points hold one, so that no caller has to remember it. A decaying reverb tail
 // otherwise sinks into denormal numbers that cost many times a normal value.
 
 #if defined(__SSE__) || defined(__x86_64__)

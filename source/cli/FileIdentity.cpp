@@ -9,22 +9,21 @@ bool sameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The folder part of a path ("." for a bare name, "/" for a name at the root)
-// and its last component.
+// The folder part of a path (see folderOf) and its last component.
 void split(const std::string& path, std::string& folder, std::string& name) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const auto slash = trimmed.find_last_of('/');
-    if (slash == std::string::npos) {
-        folder = ".";
-        name = trimmed;
-    } else {
-        folder = slash == 0 ? "/" : trimmed.substr(0, slash);
-        name = trimmed.substr(slash + 1);
-    }
+    folder = folderOf(trimmed);
+    name = trimmed.substr(trimmed.find_last_of('/') + 1);
 }
 
 }  // namespace
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;

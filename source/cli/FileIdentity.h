@@ -1,6 +1,7 @@
 #pragma once
 // Whether two paths name one file, so that a command can refuse to write an
-// output over its input or over another of its outputs.
+// output over its input or over another of its outputs; and the folder a
+// path names its file in.
 
 #include <string>
 
@@ -13,5 +14,9 @@ namespace solenne_cli {
 /// that exists is never the same file as one that does not. Empty paths are
 /// never the same file as anything.
 bool sameFile(const std::string& a, const std::string& b);
+
+/// The folder holding `path`, by its text alone: "." for a bare name, "/"
+/// for a name at the root.
+std::string folderOf(const std::string& path);
 
 }  // namespace solenne_cli

@@ -55,9 +55,7 @@ void checkDistinctFiles(const IrOptions& options) {
 // written, so a failed run leaves neither file.
 void checkFolderWritable(const std::string& path) {
     if (path.empty()) return;
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    if (::access(folderOf(path).c_str(), W_OK | X_OK) != 0)
         fail("cannot write '" + path + "': " + std::strerror(errno));
 }
 

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "FileIdentity.h"
+
 namespace solenne_cli {
 namespace {
 
@@ -16,13 +18,6 @@ constexpr const char* kModuleInBundle = "/Contents/x86_64-linux/Solenne.so";
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
-}
-
-// The folder holding `path`, by its text alone ("/" for a file at the root).
-std::string parentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string bundleIn(const std::string& folder) {
@@ -50,9 +45,9 @@ std::vector<std::string> pluginSearchPlaces(const std::string& toolPath, const c
         if (std::find(places.begin(), places.end(), bundle) == places.end()) places.push_back(bundle);
     };
     if (!toolPath.empty()) {
-        const std::string toolFolder = parentOf(toolPath);
+        const std::string toolFolder = folderOf(toolPath);
         add(bundleIn(toolFolder));
-        add(bundleIn(parentOf(toolFolder)));
+        add(bundleIn(folderOf(toolFolder)));
     }
     if (vst3Dir && *vst3Dir) add(bundleIn(withoutTrailingSlashes(vst3Dir)));
     if (home && *home) add(bundleIn(withoutTrailingSlashes(home) + "/.vst3"));
@@ -83,7 +78,7 @@ bool choosePlugin(const std::string& requested, PluginChoice& choice, std::strin
     std::string folders;
     for (size_t i = 0; i < places.size(); ++i) {
         if (i > 0) folders += i + 1 == places.size() ? " or " : ", ";
-        folders += parentOf(places[i]);
+        folders += folderOf(places[i]);
     }
     error = std::string("no plug-in found: there is no ") + kBundleName + " in " + folders +
             "; give its path with --plugin PATH/" + kBundleName;

@@ -31,7 +31,7 @@ QrEditController::~QrEditController() = default;
 tresult PLUGIN_API QrEditController::initialize(FUnknown* context) try {
     // The host sets its controllers up on its UI thread: deferred calls go out there.
     uiThread = std::this_thread::get_id();
-    HostCall call(*this);
+    HostCall call(this);
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
     uiTurn.open();
@@ -69,14 +69,14 @@ tresult PLUGIN_API QrEditController::initialize(FUnknown* context) try {
 }
 
 tresult PLUGIN_API QrEditController::terminate() {
-    HostCall call(*this);
+    HostCall call(this);
     dropDeferred();
     uiTurn.close();
     return EditControllerEx1::terminate();
 }
 
 tresult PLUGIN_API QrEditController::setComponentHandler(IComponentHandler* handler) {
-    HostCall call(*this);
+    HostCall call(this);
     // What waits was meant for the handler it was made under.
     if (handler != componentHandler) dropDeferred();
     const tresult result = EditControllerEx1::setComponentHandler(handler);
@@ -88,7 +88,7 @@ tresult PLUGIN_API QrEditController::setComponentHandler(IComponentHandler* hand
 
 // ---- calls back into the host ----
 
-QrEditController::HostCall::HostCall(QrEditController& c) : controller(c.onUiThread() ? &c : nullptr) {
+QrEditController::HostCall::HostCall(QrEditController* c) : controller(c && c->onUiThread() ? c : nullptr) {
     if (controller) ++controller->hostCallDepth;
 }
 
@@ -213,7 +213,7 @@ tresult PLUGIN_API QrEditController::getProgramPitchName(ProgramListID listId, i
 }
 
 IPlugView* PLUGIN_API QrEditController::createView(FIDString name) {
-    HostCall call(*this);
+    HostCall call(this);
     if (name && std::strcmp(name, ViewType::kEditor) == 0) return createEditor();
     return nullptr;
 }
@@ -254,7 +254,7 @@ tresult PLUGIN_API QrEditController::getParamValueByString(ParamID id, TChar* st
 }
 
 tresult PLUGIN_API QrEditController::setParamNormalized(ParamID id, ParamValue value) {
-    HostCall call(*this);
+    HostCall call(this);
     const tresult result = EditControllerEx1::setParamNormalized(id, value);
     if (!hasProgramList || id != kFactoryProgramListId || isLoadingState) return result;
     const int32_t k = programIndexFor(value, presetCount());
@@ -312,7 +312,7 @@ tresult PLUGIN_API QrEditController::setState(IBStream* state) { return loadStat
 // Reads the processor's state or the controller's own: the same layout.
 tresult QrEditController::loadState(IBStream* state, bool adoptProgram) {
     if (!state) return kInvalidArgument;
-    HostCall call(*this);
+    HostCall call(this);
     isLoadingState = true;
     StateContents contents;
     try {

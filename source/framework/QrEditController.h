@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -96,10 +95,11 @@ public:
 
     /// Marks, on the UI thread, that the host is inside a call into the
     /// plug-in; when the outermost one ends, whatever it left waiting asks
-    /// for the UI thread's next turn. On other threads it does nothing.
+    /// for the UI thread's next turn. On other threads, or without a
+    /// controller (null), it does nothing.
     class HostCall {
     public:
-        explicit HostCall(QrEditController& controller);
+        explicit HostCall(QrEditController* controller);
         ~HostCall();
         HostCall(const HostCall&) = delete;
         HostCall& operator=(const HostCall&) = delete;

@@ -176,15 +176,12 @@ bool QrEditor::getFrameSize(CRect& size) {
 }
 
 // open() and close() serve the host's attached() and removed(), and the key
-// calls are the host's too: edits they lead to wait for the UI thread's next
-// turn (see QrEditController).
-std::unique_ptr<QrEditController::HostCall> QrEditor::hostCall() {
-    return editController ? std::make_unique<QrEditController::HostCall>(*editController) : nullptr;
-}
+// calls are the host's too: each holds a HostCall, so that edits they lead to
+// wait for the UI thread's next turn (see QrEditController).
 
 bool PLUGIN_API QrEditor::open(void* parent, const PlatformType& platformType) {
     if (frame) return false;
-    const auto call = hostCall();
+    const QrEditController::HostCall call(editController);
     // The frame's run loop can carry the controller's deferred calls.
     if (editController) editController->setEditorFrame(plugFrame);
     CRect size;
@@ -204,7 +201,7 @@ bool PLUGIN_API QrEditor::open(void* parent, const PlatformType& platformType) {
 
 void PLUGIN_API QrEditor::close() {
     if (!frame) return;
-    const auto call = hostCall();
+    const QrEditController::HostCall call(editController);
     if (editController) editController->setEditorFrame(nullptr);
     // An open text field goes with the frame without applying its text.
     textEntry = nullptr;
@@ -305,7 +302,7 @@ CControl* QrEditor::findBoundControl(int32_t tag) const {
 
 Steinberg::tresult PLUGIN_API QrEditor::onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
                                                   Steinberg::int16 modifiers) {
-    const auto call = hostCall();
+    const QrEditController::HostCall call(editController);
     keyDownUsed = frame && frame->getFocusView() && frame->onKeyDown(keyFromHost(key, keyCode, modifiers));
     return keyDownUsed ? Steinberg::kResultTrue : Steinberg::kResultFalse;
 }

@@ -15,7 +15,6 @@
 // with the controls.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,8 +112,6 @@ protected:
     void textEntryDone(VSTGUI::CTextEdit* field, bool accepted);
     /// Shows or hides the readout of `control` (if it has one), with its value.
     void showReadout(VSTGUI::CControl* control, bool visible);
-    /// Marks a call of the host's into this view for the controller (none without one).
-    std::unique_ptr<QrEditController::HostCall> hostCall();
 
     QrEditController* editController;
     /// Controls refreshed from the controller; valid while the frame is open.

@@ -14,6 +14,8 @@ namespace vsthost {
 
 class GuardedController final : public Steinberg::Vst::IEditController, public Steinberg::Vst::IUnitInfo {
 public:
+    /// `controller` is not null. Calls of IUnitInfo are for a controller that
+    /// has it (pluginUnits() not null), as ControllerInstance hands them out.
     explicit GuardedController(Steinberg::Vst::IEditController* controller);
 
     Steinberg::Vst::IEditController* plugin() const { return controller_.get(); }

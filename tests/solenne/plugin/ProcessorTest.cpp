@@ -366,8 +366,9 @@ TEST(Processor, InputMarkedSilentIsReadAsZerosWithoutTouchingIt) {
                 const std::vector<float> got(a.output32(ch), a.output32(ch) + 512);
                 const std::vector<float> want(b.output32(ch), b.output32(ch) + 512);
                 EXPECT_TRUE(sameSamples(got, want)) << c.what << ", block " << block << ", channel " << ch;
-                if (!c.inPlace && ((c.inputFlags >> ch) & 1u))
+                if (!c.inPlace && ((c.inputFlags >> ch) & 1u)) {
                     EXPECT_TRUE(std::isnan(a.input32(ch)[511])) << c.what << ": the input buffer was written";
+                }
             }
         }
     }

@@ -96,6 +96,25 @@ wavtool() {
   timeout -k 5 120 ardour7-lua "$here/wavtool.lua" "$@" || fail "wavtool $1: $*"
 }
 
+# A reference export with Solenne out of the signal path (deactivated), which
+# the checks compare the plug-in's sound against. The same heap corruption
+# now and then leaves Ardour's own pass-through export with samples that are
+# no samples of the test signal (1e22 where the signal stays within 0.25);
+# such a reference says nothing of the plug-in and is made again, at most
+# twice, each time shown. Exports through Solenne are never repeated.
+#   reference_export SCRIPT PASS WAV
+reference_export() {
+  local attempt
+  for attempt in 1 2 3; do
+    ardour "$1" "$2"
+    if timeout -k 5 120 ardour7-lua "$here/wavtool.lua" plausible "$3" "$(cat "$work/input.frames")"; then
+      return 0
+    fi
+    echo "WARNING: Ardour's export without the plug-in is corrupt (attempt $attempt)"
+  done
+  fail "Ardour's export without the plug-in was corrupt in each of 3 runs"
+}
+
 # The factory presets as our tool writes them: the values each must give.
 export_presets() {
   "$tool" presets --plugin "$bundle" --export "$work/presets" >"$work/presets.list" ||
@@ -145,7 +164,7 @@ case $case_name in
   render)
     ardour export_region.lua build
     ardour export_region.lua wet
-    ardour export_region.lua dry
+    reference_export export_region.lua dry "$work/export/dry.wav"
     wavtool differs "$work/export/wet.wav" "$work/export/dry.wav" "$(cat "$work/input.frames")"
     compare_with_render wet dry
     ;;

@@ -80,6 +80,18 @@ elseif command == "differs" then
     if worst < 1e-3 then error("the processed audio is the same as the input") end
     if dryTail ~= 0 then error("the input is not silent after its end") end
     if tail < 1e-4 then error("no tail after the input ends") end
+elseif command == "plausible" then
+    -- An export of the test signal with no plug-in at work: every sample
+    -- finite and within full scale, and silence after the region.
+    local a, from = read_wav(arg[2]), math.tointeger(tonumber(arg[3]))
+    print(describe(a))
+    for i = 1, #a.samples do
+        local x = a.samples[i]
+        if x ~= x or math.abs(x) > 1 then
+            error(string.format("sample %g at frame %d is no sample of the test signal", x, (i - 1) // a.channels))
+        end
+    end
+    if peak(a, from, a.frames) ~= 0 then error("not silent after the region") end
 else
-    error("usage: wavtool.lua compare A B TOLERANCE | differs A B FRAME")
+    error("usage: wavtool.lua compare A B TOLERANCE | differs A B FRAME | plausible A FRAME")
 end

@@ -5,7 +5,8 @@
 //     block sizes;
 //   - where the renderer's time goes, stage by stage;
 //   - silence after a tail decayed far below audibility (where subnormal
-//     numbers can slow a network down) against silence from the start.
+//     numbers can slow a network down) against silence from the start, a
+//     sleeping engine, and what falling asleep and waking cost.
 // Options: --csv FILE writes the figures as rows of comma-separated values;
 // --quick measures fewer rounds.
 
@@ -240,19 +241,27 @@ void printRendererChoice() {
     std::printf(")\n\n");
 }
 
-/// The engine's own renderer on silence, after a short reverb's tail has had
-/// five seconds to decay and from a freshly prepared engine, against noise:
-/// the engine flushes denormal numbers itself, so silence costs no more.
+/// Silence against noise at 512-frame blocks, all timed in turns in one run:
+///   - awake on silence (sleeping turned off), after a short reverb's tail
+///     has had five seconds to decay and from a freshly prepared engine: the
+///     engine flushes denormal numbers itself, so silence costs no more than
+///     noise;
+///   - asleep (the default), after the same tail;
+/// then what falling asleep and waking cost: one look at the memory, and the
+/// block that brings input to a sleeping engine.
 void timeSilence(const Settings& settings, solenne_bench::CsvOut& csv) {
     const int32_t block = 512;
-    Contender paths[3];
-    paths[2].start(kRate, block, 5);
-    paths[2].engine.setParameter(quorelle::solenne::kReverbTime, 0.3);
-    for (int tail = 0; tail < 2; ++tail) {
-        Contender& path = paths[tail];
-        path.start(kRate, block, 3);
+    enum { kFromStart, kAfterTail, kNoise, kAsleep, kCount };
+    Contender paths[kCount];
+    for (int c = 0; c < kCount; ++c) {
+        Contender& path = paths[c];
+        path.engine.setSleepEnabled(c == kAsleep);
+        path.start(kRate, block, c == kNoise ? 5 : 3);
         path.engine.setParameter(quorelle::solenne::kReverbTime, 0.3);
-        if (tail == 0) {
+        if (c == kNoise) {
+            continue;
+        }
+        if (c == kFromStart) {
             path.inL.assign(path.inL.size(), 0.0f);
             path.inR.assign(path.inR.size(), 0.0f);
         }
@@ -265,15 +274,51 @@ void timeSilence(const Settings& settings, solenne_bench::CsvOut& csv) {
             path.render();
         }
     }
+    const bool asleep = paths[kAsleep].engine.isAsleep();
     const int batch = settings.framesPerBatch / block;
-    const std::vector<double> ns =
-        solenne_bench::timeInTurns(3, settings.rounds, batch, [&](int c) { paths[c].render(); });
+    std::vector<double> ns =
+        solenne_bench::timeInTurns(kCount, settings.rounds, batch, [&](int c) { paths[c].render(); });
+    for (double& v : ns) {
+        v /= block;
+    }
     std::printf(
-        "Silence at %.0f Hz, %d frames, %s, ns per frame: after a decayed tail %.2f, "
-        "from the start %.2f; noise %.2f (silence / noise %.2f)\n\n",
-        kRate, block, simdLevelName(paths[0].engine.getSimdLevel()), ns[1] / block, ns[0] / block,
-        ns[2] / block, ns[1] / ns[2]);
-    csv.row("silence", {number(ns[1] / block), number(ns[0] / block), number(ns[2] / block)});
+        "Silence at %.0f Hz, %d frames, %s, ns per frame (x = / noise):\n"
+        "  awake, after a decayed tail %.2f (%.2fx), from the start %.2f (%.2fx); noise %.2f\n"
+        "  asleep after the tail %.3f (%.4fx)%s\n",
+        kRate, block, simdLevelName(paths[kNoise].engine.getSimdLevel()), ns[kAfterTail],
+        ns[kAfterTail] / ns[kNoise], ns[kFromStart], ns[kFromStart] / ns[kNoise], ns[kNoise], ns[kAsleep],
+        ns[kAsleep] / ns[kNoise], asleep ? "" : " (NOT ASLEEP)");
+    csv.row("silence", {number(ns[kAfterTail]), number(ns[kFromStart]), number(ns[kNoise])});
+    csv.row("asleep", {number(ns[kAsleep]), number(ns[kAsleep] / ns[kNoise], 4)});
+
+    // Falling asleep: the look at the memory that decides it, on an engine
+    // whose histories are clear (a reset one).
+    Contender& sleeper = paths[kAsleep];
+    sleeper.engine.reset();
+    const int looks = 200;
+    volatile double sink = 0.0;
+    const std::vector<double> lookNs = solenne_bench::timeInTurns(
+        1, settings.rounds, looks, [&](int) { sink = sink + sleeper.engine.memoryOutputBound(); });
+    // Waking: a block of noise to a sleeping engine, which then falls asleep
+    // again on a silent block (the reset in between makes that immediate).
+    std::vector<float> quietL(static_cast<std::size_t>(block), 0.0f), quietR = quietL;
+    const std::vector<float> noiseL = noise(static_cast<std::size_t>(block), 11);
+    const std::vector<float> noiseR = noise(static_cast<std::size_t>(block), 12);
+    double wakeNs = 1e300;
+    for (int round = 0; round < settings.rounds * 8; ++round) {
+        sleeper.engine.reset();
+        sleeper.engine.process(quietL.data(), quietR.data(), sleeper.outL.data(), sleeper.outR.data(), block);
+        const Clock::time_point start = Clock::now();
+        sleeper.engine.process(noiseL.data(), noiseR.data(), sleeper.outL.data(), sleeper.outR.data(), block);
+        const double took = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        wakeNs = took < wakeNs ? took : wakeNs;
+        solenne_bench::keep(sleeper.outL.data());
+    }
+    std::printf(
+        "  one look at the memory to decide on sleeping %.1f us (%.0f frames of noise); the block that "
+        "wakes a sleeping engine %.2f ns per frame (%.2fx)\n\n",
+        lookNs[0] / 1000.0, lookNs[0] / ns[kNoise], wakeNs / block, wakeNs / block / ns[kNoise]);
+    csv.row("waking", {number(lookNs[0] / 1000.0), number(wakeNs / block)});
 }
 
 }  // namespace

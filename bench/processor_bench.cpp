@@ -1,8 +1,9 @@
 // The processor as a host runs it (the built bundle, through the VST3
 // interfaces) next to the bare engine, on noise, on the silence after a
 // decayed tail, and on input the host marks silent. The engine flushes
-// denormal numbers itself, so silence costs what noise costs. A paired run
-// gives the plug-in's overhead over the bare engine on noise.
+// denormal numbers itself, and sleeps once the tail can no longer be heard.
+// Paired runs give the plug-in's overhead over the bare engine on noise and
+// the cost of sleeping instances against awake ones.
 
 #include <benchmark/benchmark.h>
 
@@ -183,6 +184,105 @@ void BM_PluginOverhead(benchmark::State& state) {
     }
 }
 
+/// One plug-in instance with audio of its own, for the sleeping figures.
+struct Voice {
+    std::unique_ptr<vsthost::ProcessorInstance> processor;
+    vsthost::ProcessBuffers buffers{2, kBlock};
+
+    void run() {
+        processor->process(buffers.data());
+        benchmark::DoNotOptimize(buffers.output32(0)[0]);
+    }
+    bool outputMarkedSilent() const {
+        return const_cast<vsthost::ProcessBuffers&>(buffers).data().outputs[0].silenceFlags == 3;
+    }
+};
+
+/// Sleeping through the plug-in, timed in turns within one run at the table
+/// defaults (ReverbTime 9.7 s, the largest room), each figure per stereo
+/// frame and as a ratio to the noise cost of the same run:
+///   - one instance on noise; one asleep after a second of noise and the
+///     silence that let its tail die away; the same with the host marking
+///     its input silent;
+///   - sessions of 64 instances: all on noise, and 60 asleep with 4 on noise.
+void BM_Sleeping(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    std::mt19937 rng(7);
+    const auto makeVoice = [&](bool sleeping, bool markSilent) -> std::unique_ptr<Voice> {
+        auto v = std::make_unique<Voice>();
+        v->processor = startProcessor(state);
+        if (!v->processor) return nullptr;
+        fillNoise(v->buffers.input32(0), v->buffers.input32(1), kBlock, rng);
+        v->buffers.prepare(kBlock);
+        for (int i = 0; i < static_cast<int>(kRate) / kBlock; ++i) v->run();
+        if (sleeping) {
+            v->buffers.clear();
+            v->buffers.prepare(kBlock);
+            // Until the output has been marked silent for a second.
+            int quietBlocks = 0;
+            for (int i = 0; i < 200 * static_cast<int>(kRate) / kBlock && quietBlocks < kRate / kBlock; ++i) {
+                v->run();
+                quietBlocks = v->outputMarkedSilent() ? quietBlocks + 1 : 0;
+            }
+            if (markSilent) {
+                // What the host marks silent is not read: noise left in the buffers changes nothing.
+                fillNoise(v->buffers.input32(0), v->buffers.input32(1), kBlock, rng);
+                v->buffers.data().inputs[0].silenceFlags = 3;
+            }
+        }
+        return v;
+    };
+    auto noisy = makeVoice(false, false);
+    auto asleep = makeVoice(true, false);
+    auto marked = makeVoice(true, true);
+    if (!noisy || !asleep || !marked) return;
+    std::vector<std::unique_ptr<Voice>> awake64, mixed64;
+    for (int i = 0; i < 64; ++i) {
+        awake64.push_back(makeVoice(false, false));
+        mixed64.push_back(makeVoice(i >= 4, false));
+        if (!awake64.back() || !mixed64.back()) return;
+    }
+    if (!asleep->outputMarkedSilent() || !mixed64.back()->outputMarkedSilent()) {
+        state.SkipWithError("the silent instances did not fall asleep");
+        return;
+    }
+
+    // The single instances take turns among themselves, and the sessions
+    // among themselves, each turn long enough for its working set to settle.
+    const int batch = 32;
+    double ns[5] = {0, 0, 0, 0, 0};
+    const auto timed = [&](int which, int blocks, auto&& body) {
+        const Clock::time_point start = Clock::now();
+        for (int b = 0; b < blocks; ++b) body();
+        ns[which] += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        for (int turn = 0; turn < 8; ++turn) {
+            timed(0, batch, [&] { noisy->run(); });
+            timed(1, batch, [&] { asleep->run(); });
+            timed(2, batch, [&] { marked->run(); });
+        }
+        timed(3, batch, [&] {
+            for (auto& v : awake64) v->run();
+        });
+        timed(4, batch, [&] {
+            for (auto& v : mixed64) v->run();
+        });
+    }
+    const double frames = static_cast<double>(state.iterations()) * batch * kBlock;
+    if (frames <= 0.0) return;
+    for (int c = 0; c < 3; ++c) ns[c] /= 8.0;
+    for (double& v : ns) v /= frames;
+    state.counters["noise_ns"] = ns[0];
+    state.counters["asleep_ns"] = ns[1];
+    state.counters["asleep_x"] = ns[1] / ns[0];
+    state.counters["marked_ns"] = ns[2];
+    state.counters["marked_x"] = ns[2] / ns[0];
+    state.counters["s64_awake_ns"] = ns[3];
+    state.counters["s64_60asleep_ns"] = ns[4];
+    state.counters["s64_60asleep_x"] = ns[4] / ns[3];
+}
+
 }  // namespace
 
 BENCHMARK(BM_PluginOverhead)->Name("BM_PluginOverhead/noise_48k")->ArgName("block")->Arg(512)->Arg(32);
@@ -191,3 +291,4 @@ BENCHMARK_CAPTURE(BM_Processor, silence_after_tail_48k_512, Input::kSilenceAfter
 BENCHMARK_CAPTURE(BM_Processor, marked_silent_input_48k_512, Input::kMarkedSilent);
 BENCHMARK_CAPTURE(BM_Engine, noise_48k_512, Input::kNoise);
 BENCHMARK_CAPTURE(BM_Engine, silence_after_tail_48k_512, Input::kSilenceAfterTail);
+BENCHMARK(BM_Sleeping)->Name("BM_Sleeping/defaults_48k_512")->Unit(benchmark::kMillisecond)->MinTime(2.0);

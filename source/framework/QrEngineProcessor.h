@@ -74,10 +74,16 @@ public:
         if (data.numSamples <= 0) return Steinberg::kResultOk;
         if (data.symbolicSampleSize == Steinberg::Vst::kSample32) {
             if (process32(in, out, data.numSamples))
-                out.silenceFlags = silentChannels(out.channelBuffers32, out.numChannels, data.numSamples);
+                out.silenceFlags =
+                    engine.wroteSilence() && out.numChannels <= 2
+                        ? allChannels(out.numChannels)
+                        : silentChannels(out.channelBuffers32, out.numChannels, data.numSamples);
         } else {
             if (process64(in, out, data.numSamples))
-                out.silenceFlags = silentChannels(out.channelBuffers64, out.numChannels, data.numSamples);
+                out.silenceFlags =
+                    engine.wroteSilence() && out.numChannels <= 2
+                        ? allChannels(out.numChannels)
+                        : silentChannels(out.channelBuffers64, out.numChannels, data.numSamples);
         }
         return Steinberg::kResultOk;
     }
@@ -106,6 +112,12 @@ private:
     static bool markedSilent(const Steinberg::Vst::AudioBusBuffers& bus, int32_t c) {
         const int32_t used = c < bus.numChannels ? c : 0;
         return used < 64 && (bus.silenceFlags >> used) & 1u;
+    }
+
+    // A bit for each of the first numChannels channels (two at most: the
+    // engine writes no more).
+    static Steinberg::uint64 allChannels(int32_t numChannels) {
+        return numChannels >= 2 ? 3u : numChannels == 1 ? 1u : 0u;
     }
 
     // A bit for every output channel whose block is exactly zero.

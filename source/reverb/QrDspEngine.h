@@ -48,6 +48,11 @@ public:
     /// Real-time safe.
     virtual void process(const float* inL, const float* inR, float* outL, float* outR,
                          int32_t numSamples) = 0;
+
+    /// Whether the latest process call wrote exact zeros to both outputs
+    /// (an engine that knows it, because it was idle, says so; one that does
+    /// not know answers false and the caller looks at the samples).
+    virtual bool wroteSilence() const { return false; }
 };
 
 }  // namespace quorelle

@@ -187,6 +187,9 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     blockValuesValid = false;
     renderJobCurrent = false;
     smoothingStarted = false;
+    asleep = false;
+    sleepCount = 0;
+    sleepChecks = 0;
     reset();
 }
 
@@ -213,6 +216,9 @@ void ReverbEngine::reset() {
     preDelayR.clear();
     lowpassState.fill(0.0f);
     mirrorsCurrent = true;
+    // Cleared memory holds nothing: the next silent block may measure it and sleep.
+    silentFrames = std::numeric_limits<int64_t>::max() / 2;
+    framesToCheck = 0;
 }
 
 void ReverbEngine::setParameter(uint32_t id, double plainValue) {

@@ -123,6 +123,30 @@ public:
     void setSimdLevel(SimdLevel level);
     SimdLevel getSimdLevel() const { return simdLevel; }
 
+    /// Sleeping, on unless turned off here: once the input has been exactly
+    /// zero long enough that nothing the engine still holds can make an
+    /// output sample of magnitude 2^-24 or more, process clears the memory
+    /// and writes exact zeros without computing them, until a block brings
+    /// input that is not zero; that block is processed from the cleared
+    /// memory. The controls go on moving as if it were awake. processReference
+    /// never sleeps (and wakes an engine that was asleep).
+    void setSleepEnabled(bool enabled);
+    bool isSleepEnabled() const { return sleepEnabled; }
+    /// Whether the latest process call found the engine asleep, or put it to sleep.
+    bool isAsleep() const { return asleep; }
+    /// True after a process call that found the engine asleep and wrote zeros.
+    bool wroteSilence() const override { return wroteZeros; }
+    /// Times the engine has fallen asleep since prepare.
+    int64_t getSleepCount() const { return sleepCount; }
+    /// Times process has measured its memory to decide whether to sleep, since prepare.
+    int64_t getSleepChecks() const { return sleepChecks; }
+    /// The largest output magnitude the engine's memory can still produce
+    /// with silent input from now on, whatever the parameters other than the
+    /// room size do (see ReverbEngineSleep.cpp); infinity while the input
+    /// history or the diffuser still hold anything. Scans the whole delay
+    /// memory: for tests and diagnostics.
+    double memoryOutputBound() const;
+
     /// For benchmarks: null, or three counters (input side, diffuser, network
     /// with early reflections and output) to which process adds the processor's time-stamp ticks each
     /// stage of the block renderer takes. The default is null.
@@ -170,6 +194,19 @@ private:
     void updateRoom(int32_t room, int32_t spread);
     /// One frame of the feedback delay network fed with diffuser output u.
     LateSignal stepNetwork(float u);
+    /// The block renderer, or the per-frame path where runs would be short.
+    void render(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
+    /// Whether every sample of both inputs is zero (either sign), with the
+    /// chosen renderer's instruction set.
+    bool silentBlock(const float* inL, const float* inR, int32_t numSamples) const;
+    /// Asleep: whether the block's input is silent, and if so zeros on both
+    /// outputs (with the chosen renderer's instruction set). When it answers
+    /// false the outputs may hold some zeros, and the inputs are untouched.
+    bool stayAsleep(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) const;
+    /// After a processed block: counts silent frames and, when the input
+    /// history is known to be clear and a check is due, measures the memory
+    /// and falls asleep if it can no longer be heard.
+    void considerSleep(bool silentInput, int32_t numSamples);
     /// The per-frame path over a block, after beginBlock.
     void renderFrames(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
     /// Frames per run of the block renderer for this block's delays; small
@@ -221,6 +258,16 @@ private:
     kernels::BlockJob renderJob{};
     bool renderJobCurrent = false;
     uint64_t* stageTicks = nullptr;
+    bool sleepEnabled = true;
+    bool asleep = false;
+    bool wroteZeros = false;  ///< the latest process call was asleep throughout
+    /// Consecutive frames of exactly zero input; at least the history's
+    /// length once reset has cleared it.
+    int64_t silentFrames = 0;
+    /// Silent frames still to come before the next measurement of the memory.
+    int64_t framesToCheck = 0;
+    int64_t sleepCount = 0;
+    int64_t sleepChecks = 0;
 };
 
 }  // namespace solenne

@@ -183,9 +183,25 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     const DenormalGuard flushDenormals;
     // Controls move once per call, even for an empty block.
     beginBlock();
+    wroteZeros = false;
     if (numSamples <= 0) {
         return;
     }
+    if (asleep) {
+        if (stayAsleep(inL, inR, outL, outR, numSamples)) {
+            wroteZeros = true;
+            return;
+        }
+        asleep = false;  // from the memory cleared on falling asleep
+    }
+    const bool silentInput = sleepEnabled && silentBlock(inL, inR, numSamples);
+    render(inL, inR, outL, outR, numSamples);
+    if (sleepEnabled) {
+        considerSleep(silentInput, numSamples);
+    }
+}
+
+void ReverbEngine::render(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) {
     if (runFrames < kMinRunFrames || renderScratch.empty()) {
         renderFrames(inL, inR, outL, outR, numSamples);
         return;

@@ -54,6 +54,12 @@ void ReverbEngine::processReference(const float* inL, const float* inR, float* o
     const DenormalGuard flushDenormals;
     // Controls move once per call, even for an empty block.
     beginBlock();
+    // Never asleep here: the memory cleared on falling asleep carries on, and
+    // process starts counting silence afresh.
+    asleep = false;
+    wroteZeros = false;
+    silentFrames = 0;
+    framesToCheck = 0;
     if (numSamples <= 0) {
         return;
     }

@@ -690,3 +690,63 @@ void renderBlock(BlockJob& job) {
 }
 
 #undef SOLENNE_INLINE
+
+/// The bits of a vector's lanes but their signs, ORed: zero when every lane
+/// is a zero of either sign.
+inline __attribute__((always_inline)) uint64_t magnitudeBits(VecI bits) {
+    VecI magnitude;
+    for (int32_t l = 0; l < kWidth; ++l) magnitude[l] = 0x7fffffff;
+    bits &= magnitude;
+    uint64_t words[kWidth / 2];
+    __builtin_memcpy(words, &bits, sizeof words);
+    uint64_t all = 0;
+    for (int32_t w = 0; w < kWidth / 2; ++w) all |= words[w];
+    return all;
+}
+
+/// Whether every sample of both inputs is zero, either sign; when `zeroL`
+/// and `zeroR` are not null, also writes zeros to them in the same pass, as
+/// far as it got (they must not overlap the inputs). The bits are ORed
+/// together and looked at after the first chunk (so that sound leaves at
+/// once) and then every eighth, so that silence is read at the speed of
+/// memory. (A subnormal sample counts as sound, though flushed it is silence:
+/// the engine then merely stays awake.)
+inline __attribute__((always_inline)) bool silentInputs(const float* inL, const float* inR, float* zeroL,
+                                                        float* zeroR, int32_t numSamples) {
+    constexpr int32_t kChunk = 4 * kWidth;
+    const VecF zero = {};
+    const float* inputs[2] = {inL, inR};
+    float* outputs[2] = {zeroL, zeroR};
+    const int32_t chunks = numSamples / kChunk;
+    for (int32_t side = 0; side < 2; ++side) {
+        const float* in = inputs[side];
+        float* out = outputs[side];
+        VecI any = {};
+        for (int32_t c = 0; c < chunks; ++c) {
+            for (int32_t j = 0; j < kChunk; j += kWidth) {
+                VecI bits;
+                __builtin_memcpy(&bits, in + c * kChunk + j, sizeof bits);
+                any |= bits;
+                if (out) store(out + c * kChunk + j, zero);
+            }
+            if ((c & 7) == 0 && magnitudeBits(any) != 0) return false;
+        }
+        if (magnitudeBits(any) != 0) return false;
+        for (int32_t i = chunks * kChunk; i < numSamples; ++i) {
+            if (in[i] != 0.0f) return false;
+            if (out) out[i] = 0.0f;
+        }
+    }
+    return true;
+}
+
+/// Writes numSamples zeros to both outputs (which may be one array).
+[[maybe_unused]] void writeSilence(float* outL, float* outR, int32_t numSamples) {
+    const VecF zero = {};
+    float* outputs[2] = {outL, outR};
+    for (float* out : outputs) {
+        int32_t i = 0;
+        for (; i + kWidth <= numSamples; i += kWidth) store(out + i, zero);
+        for (; i < numSamples; ++i) out[i] = 0.0f;
+    }
+}

@@ -100,6 +100,22 @@ void renderBlockSse2(BlockJob& job);
 void renderBlockAvx2(BlockJob& job);
 void renderBlockAvx512(BlockJob& job);
 
+/// Whether every sample of both inputs is exactly zero (either sign), for
+/// each instruction set.
+bool silentInputsSse2(const float* inL, const float* inR, int32_t numSamples);
+bool silentInputsAvx2(const float* inL, const float* inR, int32_t numSamples);
+bool silentInputsAvx512(const float* inL, const float* inR, int32_t numSamples);
+/// The same, writing zeros to the outputs in the same pass as far as it
+/// got (all of them when it answers true). The outputs must not overlap the
+/// inputs.
+bool silenceIfSilentSse2(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
+bool silenceIfSilentAvx2(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
+bool silenceIfSilentAvx512(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
+/// Writes numSamples zeros to both outputs (AVX2 serves the widest
+/// processors too: stores are no faster in wider vectors).
+void writeSilenceSse2(float* outL, float* outR, int32_t numSamples);
+void writeSilenceAvx2(float* outL, float* outR, int32_t numSamples);
+
 }  // namespace kernels
 }  // namespace solenne
 }  // namespace quorelle

@@ -18,6 +18,12 @@ namespace {
 }  // namespace
 
 void renderBlockAvx512(BlockJob& job) { renderBlock(job); }
+bool silentInputsAvx512(const float* inL, const float* inR, int32_t numSamples) {
+    return silentInputs(inL, inR, nullptr, nullptr, numSamples);
+}
+bool silenceIfSilentAvx512(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) {
+    return silentInputs(inL, inR, outL, outR, numSamples);
+}
 
 }  // namespace kernels
 }  // namespace solenne

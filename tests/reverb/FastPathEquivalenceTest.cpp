@@ -78,6 +78,8 @@ class Pair {
 public:
     Pair(SimdLevel level, double rate, int32_t maxBlock) {
         fast.setSimdLevel(level);
+        // Bits and memory are compared here; sleeping clears the memory.
+        fast.setSleepEnabled(false);
         prepare(rate, maxBlock);
     }
 

@@ -15,6 +15,7 @@ TEST(RealTimeSafety, ProcessResetAndSetParameterDoNotAllocate) {
     engine.prepare(48000.0, 512);
     const test::Stereo in = test::noise(4099, 12);
     test::Stereo out(4099);
+    const test::Stereo silence(4099);
 
     {
         alloccount::Scope allocations;
@@ -30,6 +31,13 @@ TEST(RealTimeSafety, ProcessResetAndSetParameterDoNotAllocate) {
                 engine.process(nullptr, nullptr, nullptr, nullptr, 0);
                 engine.reset();
             }
+            // Falling asleep (the look at the memory), sleeping, and waking.
+            for (int b = 0; b < 3; ++b) {
+                engine.process(silence.left.data(), silence.right.data(), out.left.data(), out.right.data(),
+                               4099);
+            }
+            EXPECT_TRUE(engine.isAsleep());
+            engine.process(in.left.data(), in.right.data(), out.left.data(), out.right.data(), 4099);
         }
         EXPECT_EQ(allocations.count(), 0u);
     }

@@ -325,6 +325,15 @@ TEST(Processor, OutputsAreMarkedSilentExactlyWhenTheirBlockIsZero) {
         EXPECT_EQ(run(2048, true), 0u) << c.what << ": noise";
         EXPECT_EQ(run(2048, false), 0u) << c.what << ": the tail after the noise";
         EXPECT_EQ(run(0, false), 0u) << c.what << ": no samples, nothing marked";
+        // A minute on, the tail has died away (ReverbTime 9.7 s) and the
+        // reverb sleeps: zeros, marked silent.
+        for (int blocks = 0; blocks < 60 * 48000 / 2048; ++blocks) run(2048, false);
+        EXPECT_EQ(run(2048, false), all) << c.what << ": asleep";
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < 2048; ++i) {
+                const double y = c.size == kSample32 ? buffers.output32(ch)[i] : buffers.output64(ch)[i];
+                ASSERT_EQ(y, 0.0) << c.what << ", channel " << ch << ", frame " << i;
+            }
     }
 }
 

@@ -46,26 +46,29 @@
 //    gain the larger of the table's highest level (+18 dB) and the levels now
 //    in use or aimed at.
 //
-// 6. Measuring E. The windows lie inside the line buffers, so the sum of
-//    squares W over every sample of every line buffer (mirrors included) gives
-//    E <= W + c S. Counting whole buffers also covers memory that a change of
-//    room size right now would bring back into the windows. What a never-
-//    sleeping engine would later move out of its windows (and a room-size
-//    change while asleep could bring back) is its own decaying tail, which the
-//    bound already limits at the moment of sleeping; the margin below is
-//    there for that and for rounding.
+// 6. Measuring E. The windows lie inside the line rings, so the sum of
+//    squares W over every sample of every ring gives E <= W + c S. Counting
+//    whole rings also covers what a change of room size at this moment would
+//    bring back into the windows. The proof does not cover samples that a
+//    never-sleeping engine reads after this moment and that a later change to
+//    a larger room brings back into a longer window: each of them was in a
+//    window, under the bound of 3 and 4, when it was read, but together they
+//    could in principle add up. They are a dying tail's, the tests change
+//    room sizes while asleep, and the factor of four between the limit below
+//    and one step of a 24-bit file is kept for them and for rounding.
 //
 // The engine sleeps when gain * sqrt(2 F (W + c S)), with 1 % added for the
 // float sums here, is at most 2^-26: a quarter of one step of a 24-bit file.
-// Squares that flush to zero in the sums lose less than 2^-126 each, some 1e-32
-// in all, against the 2^-54 that the bound allows.
+// Squares that flush to zero in the sums lose less than 2^-126 each, some
+// 1e-32 in all, against the 1.7e-18 of W that the limit allows.
 //
 // Cost: measuring reads all the delay memory, about half a megabyte at
 // 48 kHz, so it runs on silent blocks only, from the moment the histories are
 // clear, and then only as often as the decay makes it worthwhile: after a
 // measurement above the limit the next one waits about as long as the
-// slowest line needs to decay by the difference. Asleep, a block costs one
-// pass over the input to see that it is silent and one to write the zeros.
+// slowest line needs to decay by the difference (a second at most, in case a
+// parameter changes). Asleep, a block costs one pass that reads the input
+// and writes the zeros.
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +122,9 @@ float sumOfSquares(const float* x, std::size_t n) {
     return sum + (a[0] + a[1]) + (a[2] + a[3]);
 }
 
-float sumOfSquares(const DelayLine& line) { return sumOfSquares(line.data(), line.size() + line.mirrorSize()); }
+/// The sum of squares over a line's ring. Its mirror is a copy of the ring's
+/// first samples, refreshed from the ring before the block renderer reads it.
+float sumOfSquares(const DelayLine& line) { return sumOfSquares(line.data(), line.size()); }
 
 /// The weight c = p / (1 - p) of the filter states for pole p.
 double stateWeight(double pole) { return pole / (1.0 - pole); }
@@ -185,7 +190,8 @@ double ReverbEngine::memoryOutputBound() const {
         return infinity;
     }
     for (const DelayLine& stage : diffusers) {
-        if (sumOfSquares(stage) != 0.0f) {
+        // Every sample, not the sum of squares, in which tiny ones vanish.
+        if (std::any_of(stage.data(), stage.data() + stage.size(), [](float x) { return x != 0.0f; })) {
             return infinity;
         }
     }

@@ -205,9 +205,9 @@ double ReverbEngine::memoryOutputBound() const {
     }
     const double weight = stateWeight(smoothDamping);
     const double glide = std::max(1.0, stateWeight(block.dampingTarget) / weight);
-    const double gain = std::max({kHighestLevelGain, static_cast<double>(smoothGainL),
-                                  static_cast<double>(smoothGainR), static_cast<double>(block.gainTargetL),
-                                  static_cast<double>(block.gainTargetR)});
+    const double gain =
+        std::max({kHighestLevelGain, static_cast<double>(smoothGainL), static_cast<double>(smoothGainR),
+                  static_cast<double>(block.gainTargetL), static_cast<double>(block.gainTargetR)});
     const double bound = gain * std::sqrt(2.0 * glide * kSumRounding * (lineEnergy + weight * stateEnergy));
     // NaN (a level or pole no block can use) counts as audible.
     return bound >= 0.0 ? bound : infinity;

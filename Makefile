@@ -5,6 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX_BIN ?= $(HOME)/.local/bin
 VST3_DIR ?= $(HOME)/.vst3
+LV2_DIR ?= $(HOME)/.lv2
 
 .PHONY: all setup configure build build-windows dist demo install test test-format test-release test-dist test-windows test-asan test-tsan test-fuzz bench tidy clean
 
@@ -20,13 +21,15 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 install: build
-	@mkdir -p $(VST3_DIR) $(PREFIX_BIN)
+	@mkdir -p $(VST3_DIR) $(PREFIX_BIN) $(LV2_DIR)
 	@rm -rf $(VST3_DIR)/Solenne.vst3
 	@cp -r $(BUILD_DIR)/Solenne.vst3 $(VST3_DIR)/
+	@rm -rf $(LV2_DIR)/Solenne.lv2
+	@cp -r $(BUILD_DIR)/Solenne.lv2 $(LV2_DIR)/
 	@install -m 755 $(BUILD_DIR)/solenne $(PREFIX_BIN)/solenne
 	@ln -sfn $(VST3_DIR)/Solenne.vst3 $(PREFIX_BIN)/Solenne.vst3  # the tool loads the bundle beside it
 	@$(BUILD_DIR)/solenne presets --export $(VST3_DIR)/presets/Tamsk/Solenne >/dev/null
-	@echo "Installed $(VST3_DIR)/Solenne.vst3, its presets in $(VST3_DIR)/presets/Tamsk/Solenne and $(PREFIX_BIN)/solenne"
+	@echo "Installed $(VST3_DIR)/Solenne.vst3, its presets in $(VST3_DIR)/presets/Tamsk/Solenne, $(LV2_DIR)/Solenne.lv2 and $(PREFIX_BIN)/solenne"
 
 demo: install
 	@$(BUILD_DIR)/solenne info | head -n 5
@@ -74,7 +77,7 @@ test-asan: setup
 
 test-tsan: setup
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLENNE_SANITIZE=thread -DSOLENNE_BUILD_BENCH=OFF >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target plugin_tests
+	@cmake --build build-tsan -j $(JOBS) --target plugin_tests lv2_tests
 	@cd build-tsan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -R Concurren
 
 # clang-tidy with the project's .clang-tidy over our own sources (not part of make test).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the release archives into OUT_DIR from the two builds:
 #   scripts/make_dist.sh LINUX_BUILD WINDOWS_BUILD OUT_DIR
-#   Solenne-<version>-linux-x86_64.tar.gz  the bundle, the factory presets, the
-#                                          tool and an install script
+#   Solenne-<version>-linux-x86_64.tar.gz  the VST3 bundle, the factory presets,
+#                                          the LV2 bundle, the tool and an
+#                                          install script
 #   Solenne-<version>-win64-setup.exe      the installer (NSIS)
 # The version is the one the module reports. Each file is written under a
 # temporary name and renamed when complete.
@@ -11,6 +12,7 @@ set -euo pipefail
 linux_build=$1 windows_build=$2 out=$3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 linux_bundle="$linux_build/Solenne.vst3"
+linux_lv2_bundle="$linux_build/Solenne.lv2"
 windows_bundle="$windows_build/Solenne.vst3"
 
 version_of() {
@@ -34,7 +36,7 @@ trap 'rm -rf "$staging"' EXIT
 name="Solenne-$version-linux-x86_64"
 folder="$staging/$name"
 mkdir -p "$folder/bin"
-cp -R "$linux_bundle" "$folder/"
+cp -R "$linux_bundle" "$linux_lv2_bundle" "$folder/"
 cp -R "$staging/presets" "$folder/"
 cp "$linux_build/solenne" "$folder/bin/"
 cp "$source_dir/packaging/linux/install.sh" "$folder/"

@@ -17,6 +17,9 @@ packages=(
   wine64                        # ... and run
   nsis                          # the Windows installer (make dist)
   ardour                        # the DAW the Ardour suite drives headless (ardour7-lua)
+  lv2-dev                       # the LV2 headers, and lv2_validate with the LV2 schemas
+  liblilv-dev lilv-utils        # the LV2 tests' host library and lv2apply
+  serdi sordi                   # Turtle parsing and sord_validate
   locales                       # a German locale for the tests of locale-independent texts
 )
 

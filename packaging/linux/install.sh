@@ -1,13 +1,16 @@
 #!/bin/sh
 # Installs Solenne for the current user, from the folder this script is in:
-#   ./install.sh              the plug-in into ~/.vst3 (where Linux hosts
+#   ./install.sh              the VST3 plug-in into ~/.vst3 (where Linux hosts
 #                             look), the factory presets into
-#                             ~/.vst3/presets/Tamsk/Solenne and the
-#                             command-line tool into ~/.local/bin
+#                             ~/.vst3/presets/Tamsk/Solenne, the LV2 plug-in
+#                             into ~/.lv2 and the command-line tool into
+#                             ~/.local/bin
 #   ./install.sh --uninstall  removes them again (presets you saved beside the
-#                             factory ones stay), and the folders they were in
-#                             when nothing else is left in them
-# VST3_DIR and BIN_DIR choose other folders.
+#                             factory ones stay, and so does everything beside
+#                             Solenne.lv2, such as presets an LV2 host saved in
+#                             bundles of their own), and the folders they were
+#                             in when nothing else is left in them
+# VST3_DIR, LV2_DIR and BIN_DIR choose other folders.
 #
 # Beside the tool goes a link, BIN_DIR/Solenne.vst3, to the installed bundle:
 # the tool loads the bundle it finds beside itself first, so it finds this one
@@ -18,14 +21,16 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${HOME:-}" ] && { [ -z "${VST3_DIR:-}" ] || [ -z "${BIN_DIR:-}" ]; }; then
-  echo "install.sh: HOME is not set; set VST3_DIR and BIN_DIR to the folders to use" >&2
+if [ -z "${HOME:-}" ] && { [ -z "${VST3_DIR:-}" ] || [ -z "${LV2_DIR:-}" ] || [ -z "${BIN_DIR:-}" ]; }; then
+  echo "install.sh: HOME is not set; set VST3_DIR, LV2_DIR and BIN_DIR to the folders to use" >&2
   exit 1
 fi
 vst3_dir=${VST3_DIR:-"$HOME/.vst3"}
+lv2_dir=${LV2_DIR:-"$HOME/.lv2"}
 bin_dir=${BIN_DIR:-"$HOME/.local/bin"}
 preset_dir="$vst3_dir/presets/Tamsk/Solenne"
 module_in_bundle=Contents/x86_64-linux/Solenne.so
+lv2_library=Solenne.lv2/solenne_dsp.so
 apt_line="sudo apt install libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libxcb1 libxcb-keysyms1 libxcb-xtest0 libsndfile1 libfftw3-single3"
 
 fail() {
@@ -33,7 +38,7 @@ fail() {
   exit 1
 }
 
-# A folder named by VST3_DIR or BIN_DIR is a folder, or does not exist yet.
+# A folder named by VST3_DIR, LV2_DIR or BIN_DIR is a folder, or does not exist yet.
 check_not_file() { # VARIABLE PATH
   if [ -e "$2" ] && [ ! -d "$2" ]; then
     fail "$1 $2 is a file, not a folder; nothing was changed"
@@ -63,11 +68,17 @@ missing_libraries() { # FILE...
 case "${1:-}" in
   --uninstall)
     check_not_file VST3_DIR "$vst3_dir"
+    check_not_file LV2_DIR "$lv2_dir"
     check_not_file BIN_DIR "$bin_dir"
     removed=""
     if [ -e "$vst3_dir/Solenne.vst3" ] || [ -L "$vst3_dir/Solenne.vst3" ]; then
       rm -rf "$vst3_dir/Solenne.vst3"
       removed="$removed $vst3_dir/Solenne.vst3,"
+    fi
+    # The LV2 bundle alone: what hosts keep beside it is the user's.
+    if [ -e "$lv2_dir/Solenne.lv2" ] || [ -L "$lv2_dir/Solenne.lv2" ]; then
+      rm -rf "$lv2_dir/Solenne.lv2"
+      removed="$removed $lv2_dir/Solenne.lv2,"
     fi
     presets=0
     for preset in "$here"/presets/*.vstpreset; do
@@ -86,12 +97,12 @@ case "${1:-}" in
       removed="$removed $bin_dir/solenne,"
     fi
     if [ -z "$removed" ]; then
-      echo "Solenne is not installed in $vst3_dir or $bin_dir: nothing to remove"
+      echo "Solenne is not installed in $vst3_dir, $lv2_dir or $bin_dir: nothing to remove"
       exit 0
     fi
     # The folders an install makes go too, when nothing else is in them
     # (rmdir leaves any folder that still holds something).
-    for folder in "$preset_dir" "$vst3_dir/presets/Tamsk" "$vst3_dir/presets" "$vst3_dir" "$bin_dir"; do
+    for folder in "$preset_dir" "$vst3_dir/presets/Tamsk" "$vst3_dir/presets" "$vst3_dir" "$lv2_dir" "$bin_dir"; do
       rmdir "$folder" 2>/dev/null || true
     done
     echo "Solenne removed:${removed%,}"
@@ -107,16 +118,18 @@ case "${1:-}" in
     ;;
 esac
 
-if [ ! -f "$here/Solenne.vst3/$module_in_bundle" ] || [ ! -f "$here/bin/solenne" ] ||
+if [ ! -f "$here/Solenne.vst3/$module_in_bundle" ] || [ ! -f "$here/$lv2_library" ] ||
+  [ ! -f "$here/Solenne.lv2/manifest.ttl" ] || [ ! -f "$here/bin/solenne" ] ||
   ! ls "$here"/presets/*.vstpreset >/dev/null 2>&1; then
-  fail "$here lacks the bundle, the tool or the presets; run the install.sh of an unpacked release archive"
+  fail "$here lacks a bundle, the tool or the presets; run the install.sh of an unpacked release archive"
 fi
 check_can_make VST3_DIR "$vst3_dir"
 check_can_make "the preset folder" "$preset_dir"
+check_can_make LV2_DIR "$lv2_dir"
 check_can_make BIN_DIR "$bin_dir"
 
-# The plug-in and the tool use the system's libraries.
-missing=$(missing_libraries "$here/Solenne.vst3/$module_in_bundle" "$here/bin/solenne")
+# The plug-ins and the tool use the system's libraries.
+missing=$(missing_libraries "$here/Solenne.vst3/$module_in_bundle" "$here/$lv2_library" "$here/bin/solenne")
 if [ -n "$missing" ]; then
   {
     echo "install.sh: the system lacks libraries that Solenne needs:"
@@ -127,8 +140,9 @@ if [ -n "$missing" ]; then
   exit 1
 fi
 
-mkdir -p "$preset_dir" "$bin_dir"
+mkdir -p "$preset_dir" "$lv2_dir" "$bin_dir"
 vst3_dir=$(cd "$vst3_dir" && pwd -P)
+lv2_dir=$(cd "$lv2_dir" && pwd -P)
 bin_dir=$(cd "$bin_dir" && pwd -P)
 preset_dir="$vst3_dir/presets/Tamsk/Solenne"
 
@@ -137,6 +151,10 @@ rm -rf "$vst3_dir/.Solenne.vst3.new"
 cp -R "$here/Solenne.vst3" "$vst3_dir/.Solenne.vst3.new"
 rm -rf "$vst3_dir/Solenne.vst3"
 mv "$vst3_dir/.Solenne.vst3.new" "$vst3_dir/Solenne.vst3"
+rm -rf "$lv2_dir/.Solenne.lv2.new"
+cp -R "$here/Solenne.lv2" "$lv2_dir/.Solenne.lv2.new"
+rm -rf "$lv2_dir/Solenne.lv2"
+mv "$lv2_dir/.Solenne.lv2.new" "$lv2_dir/Solenne.lv2"
 cp "$here"/presets/*.vstpreset "$preset_dir/"
 cp "$here/bin/solenne" "$bin_dir/solenne.new"
 chmod 755 "$bin_dir/solenne.new"
@@ -151,4 +169,4 @@ elif [ -e "$bin_dir/Solenne.vst3" ] && [ ! -L "$bin_dir/Solenne.vst3" ]; then
 else
   ln -sfn "$vst3_dir/Solenne.vst3" "$bin_dir/Solenne.vst3"
 fi
-echo "Solenne installed: $vst3_dir/Solenne.vst3, its presets in $preset_dir, the tool as $bin_dir/solenne (it loads $found)"
+echo "Solenne installed: $vst3_dir/Solenne.vst3, its presets in $preset_dir, $lv2_dir/Solenne.lv2, the tool as $bin_dir/solenne (it loads $found)"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/QrAudioEffect.h"
+#include "plugin_core/EngineDriver.h"
 #include "reverb/QrDspEngine.h"
 
 namespace quorelle {
@@ -23,7 +24,7 @@ class QrEngineProcessor : public QrAudioEffect {
 
 public:
     QrEngineProcessor(const ParamDescriptor* rows, int32_t count, const Steinberg::FUID& controllerClassId)
-        : QrAudioEffect(rows, count, controllerClassId) {}
+        : QrAudioEffect(rows, count, controllerClassId), driver_(rows, count) {}
 
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override {
         if (state) engine.reset();
@@ -88,11 +89,13 @@ public:
         return Steinberg::kResultOk;
     }
 
-    /// Hands every parameter's plain value to the engine, in table order.
+    /// Hands every parameter's plain value to the engine, in table order,
+    /// through the driver every format shares.
     void pushAllParameters() {
         // By table index: the values are stored in table order, so no id lookups per block.
         for (int32_t i = 0; i < paramRegistry.size(); ++i)
-            engine.setParameter(paramRegistry.at(i).id, paramValues[i].load(std::memory_order_relaxed));
+            driver_.setPlain(i, paramValues[i].load(std::memory_order_relaxed));
+        driver_.pushAll(engine);
     }
 
 protected:
@@ -148,7 +151,7 @@ private:
             if (silentL) inL = silence_.data();
             if (silentR) inR = silence_.data();
         }
-        engine.process(inL, inR, outL, outR, n);
+        EngineDriver::process(engine, inL, inR, outL, outR, n);
         return true;
     }
 
@@ -167,7 +170,7 @@ private:
             s[0][i] = silentL ? 0.0f : static_cast<float>(inL[i]);
             s[1][i] = silentR ? 0.0f : static_cast<float>(inR[i]);
         }
-        engine.process(s[0], s[1], s[2], s[3], n);
+        EngineDriver::process(engine, s[0], s[1], s[2], s[3], n);
         if (outR) {
             for (int32_t i = 0; i < n; ++i) outL[i] = static_cast<double>(s[2][i]);
             for (int32_t i = 0; i < n; ++i) outR[i] = static_cast<double>(s[3][i]);
@@ -204,6 +207,9 @@ private:
     }
 
     static constexpr int32_t kMaxReservedBlock = 1 << 20;
+    /// The plain values the engine was last handed (the audio thread's copy of
+    /// paramValues; the values it holds are always in range already).
+    EngineDriver driver_;
     std::vector<float> scratch_[4];
     std::vector<float> silence_;  ///< zeros, read in place of inputs marked silent
     std::atomic<bool> active_{false};

@@ -1,0 +1,28 @@
+# The LV2 DSP library exports lv2_descriptor and nothing else, and needs no
+# library of a display or a toolkit (it has no editor).
+#   cmake -DNM=nm -DOBJDUMP=objdump -DLIBRARY=solenne_dsp.so -P CheckLv2Library.cmake
+execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot list the symbols of ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(exported "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* ([^ ]+)$" "\\1" name "${line}")
+  list(APPEND exported "${name}")
+endforeach()
+if(NOT exported STREQUAL "lv2_descriptor")
+  message(FATAL_ERROR "${LIBRARY} exports ${exported}, not lv2_descriptor alone")
+endif()
+
+execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot read the headers of ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
+foreach(entry IN LISTS needed)
+  if(entry MATCHES "(X11|xcb|cairo|pango|glib|gtk|Qt)")
+    message(FATAL_ERROR "${LIBRARY} needs a toolkit or display library: ${entry}")
+  endif()
+endforeach()
+message(STATUS "${LIBRARY}: exports lv2_descriptor only; ${needed}")

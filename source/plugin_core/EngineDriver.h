@@ -44,7 +44,6 @@ public:
     bool runBlock(QrDspEngine& engine, const float* inL, const float* inR, float* outL, float* outR,
                   int32_t numFrames) const;
 
-
 private:
     std::vector<ParamDescriptor> rows_;
     std::vector<double> values_;

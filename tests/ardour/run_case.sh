@@ -2,7 +2,7 @@
 # Runs one case of the Ardour suite: Ardour 7's headless Lua session tool
 # (ardour7-lua, Dummy audio backend) against the built bundle.
 #   run_case.sh CASE BUNDLE SOLENNE_TOOL WORK_DIR
-# CASE: scan | presets-fresh | presets-sequence | preset-files | reopen | render
+# CASE: scan | presets-fresh | presets-sequence | preset-files | reopen | render | lv2
 # Each case gets a fresh WORK_DIR/CASE with its own HOME and XDG folders, a
 # copy of the bundle in that HOME's ~/.vst3 and the VST3 cache that Ardour's
 # scanner writes for it, so the user's own settings are never touched. Every
@@ -14,6 +14,8 @@ case_name=$1
 bundle=$2
 tool=$3
 work=$4/$case_name
+# The LV2 bundle is built beside the VST3 one.
+lv2_bundle=$(dirname "$bundle")/Solenne.lv2
 here=$(cd "$(dirname "$0")" && pwd)
 limit=${SOLENNE_ARDOUR_TIME_LIMIT:-120}
 
@@ -160,6 +162,14 @@ case $case_name in
     ardour session_reopen.lua check
     ardour session_reopen.lua dry
     compare_with_render reopened reopened-dry
+    ;;
+  lv2)
+    [ -f "$lv2_bundle/manifest.ttl" ] || fail "no built LV2 bundle at $lv2_bundle"
+    mkdir -p "$HOME/.lv2"
+    cp -r "$lv2_bundle" "$HOME/.lv2/Solenne.lv2"
+    export_presets
+    ardour lv2_plugin.lua save
+    ardour lv2_plugin.lua check
     ;;
   render)
     ardour export_region.lua build

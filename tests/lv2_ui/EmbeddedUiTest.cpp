@@ -43,6 +43,7 @@ constexpr Box kReverbTimeSlider{95, 92, 166, 15};
 constexpr Box kReverbTimeValue{263, 92, 56, 15};
 constexpr Box kMasterMixSlider{95, 126, 166, 15};
 constexpr Box kLevelL{8, 162, 27, 111};
+constexpr Box kRoomMenu{180, 4, 96, 15};
 
 struct Pixel {
     int x, y;
@@ -398,6 +399,27 @@ TEST_F(EmbeddedUi, AReportedValueMovesItsSliderOnTheNextRefreshAndIsNotSentBack)
     for (const UiCall& c : ui->calls())
         if (c.kind != UiCall::kResize) sent += lv2uitest::describe(c) + "\n";
     EXPECT_EQ(sent, "");
+}
+
+// Pop-up menus live on idle() alone: opened by a click, moved by keys, chosen
+// with Return, the choice written as the list entry's index.
+TEST_F(EmbeddedUi, TheRoomMenuPopsUpAndItsChoiceIsWrittenAsAnIndex) {
+    ASSERT_TRUE(instantiate());
+    run(200);
+    const VSTGUI::CRect menu = quorelle::toPixelRect(kRoomMenu.x, kRoomMenu.y, kRoomMenu.w, kRoomMenu.h);
+    window->click(static_cast<int>((menu.left + menu.right) / 2),
+                  static_cast<int>((menu.top + menu.bottom) / 2));
+    ASSERT_TRUE(runUntil([&] { return !callsOn(ui->calls(), 10).empty(); })) << "the menu's gesture begins";
+    run(200);
+    for (int i = 0; i < 4; ++i) window->tapKey(0xff52);  // Up, from Large Cathedral (9) to Small Hall (5)
+    window->tapKey(0xff0d);                              // Return
+    ASSERT_TRUE(runUntil([&] { return callsOn(ui->calls(), 10).size() >= 3; })) << ui->callText();
+    const auto calls = callsOn(ui->calls(), 10);
+    ASSERT_EQ(calls.size(), 3u) << ui->callText();
+    EXPECT_EQ(calls[0].kind, UiCall::kTouch);
+    EXPECT_EQ(calls[1].kind, UiCall::kWrite);
+    EXPECT_EQ(calls[1].value, 5.0f);
+    EXPECT_EQ(calls[2].kind, UiCall::kRelease);
 }
 
 // Hosts forward the keys they get while the UI has the focus with XSendEvent:

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth fonts-liberation   # the editor tests' X server; "Arial" is Liberation Sans
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-composite0-dev libpango1.0-dev
   lv2-dev                       # the LV2 headers of the editor's LV2 UI
+  libsuil-dev libgtk2.0-dev     # ... and its test host, suil's X11-in-GTK2 wrapper as Ardour uses it
   g++-mingw-w64-x86-64-posix googletest  # the Windows module and tests, cross-built
   wine64                        # ... and run
   nsis                          # the Windows installer (make dist)

@@ -5,8 +5,6 @@
 // it closes, all with real input through XTest and pixels read back.
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <chrono>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "Lv2UiHost.h"
+#include "XServer.h"
 #include "framework_editor/EditorLayout.h"
 #include "framework_editor/EditorPalette.h"
 #include "host_window/HostWindow.h"
@@ -45,9 +44,8 @@ constexpr Box kMasterMixSlider{95, 126, 166, 15};
 constexpr Box kLevelL{8, 162, 27, 111};
 constexpr Box kRoomMenu{180, 4, 96, 15};
 
-struct Pixel {
-    int x, y;
-};
+using lv2uitest::Pixel;
+using lv2uitest::XServer;
 Pixel along(const Box& b, double fraction) {
     const VSTGUI::CRect r = quorelle::toPixelRect(b.x, b.y, b.w, b.h);
     return {static_cast<int>(r.left + (r.right - r.left) * fraction),
@@ -73,134 +71,6 @@ const quorelle::ParamRegistry& table() {
 float plainOf(int32_t id, double normalized) {
     return static_cast<float>(quorelle::toPlain(table().at(id), normalized));
 }
-
-/// A connection of the test's own for looking at windows.
-class Server {
-public:
-    Server() : conn(xcb_connect(nullptr, nullptr)) {}
-    ~Server() { xcb_disconnect(conn); }
-    bool ok() const { return !xcb_connection_has_error(conn); }
-    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root; }
-
-    std::vector<xcb_window_t> children(xcb_window_t window) const {
-        std::vector<xcb_window_t> out;
-        if (auto* reply = xcb_query_tree_reply(conn, xcb_query_tree(conn, window), nullptr)) {
-            const xcb_window_t* c = xcb_query_tree_children(reply);
-            out.assign(c, c + xcb_query_tree_children_length(reply));
-            std::free(reply);
-        }
-        return out;
-    }
-    struct Geometry {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    Geometry geometry(xcb_window_t window) const {
-        Geometry g;
-        if (auto* reply = xcb_get_geometry_reply(conn, xcb_get_geometry(conn, window), nullptr)) {
-            g = {reply->x, reply->y, reply->width, reply->height};
-            std::free(reply);
-        }
-        return g;
-    }
-    /// WM_NORMAL_HINTS as 18 cardinals; empty without them.
-    std::vector<uint32_t> sizeHints(xcb_window_t window) const {
-        return cardinals(window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
-    }
-    std::string name(xcb_window_t window) const {
-        std::string text;
-        if (auto* reply = xcb_get_property_reply(
-                conn, xcb_get_property(conn, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256),
-                nullptr)) {
-            text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                        static_cast<size_t>(xcb_get_property_value_length(reply)));
-            std::free(reply);
-        }
-        return text;
-    }
-    /// The top-level windows named `title`.
-    std::vector<xcb_window_t> topLevelsNamed(const std::string& title) const {
-        std::vector<xcb_window_t> out;
-        for (xcb_window_t w : children(root()))
-            if (name(w) == title) out.push_back(w);
-        return out;
-    }
-    uint32_t pixel(xcb_window_t window, int x, int y) const {
-        uint32_t value = 0;
-        if (auto* reply = xcb_get_image_reply(
-                conn,
-                xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
-                              static_cast<int16_t>(y), 1, 1, ~0u),
-                nullptr)) {
-            std::memcpy(&value, xcb_get_image_data(reply), sizeof value);
-            std::free(reply);
-        }
-        return value & 0xffffff;
-    }
-    void resize(xcb_window_t window, int width, int height) {
-        const uint32_t values[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
-        xcb_configure_window(conn, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-        sync();
-    }
-    /// Sets the root window's resources (as xrdb does); empty removes them.
-    void setResources(const std::string& text) {
-        if (text.empty()) {
-            xcb_delete_property(conn, root(), XCB_ATOM_RESOURCE_MANAGER);
-        } else {
-            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, root(), XCB_ATOM_RESOURCE_MANAGER,
-                                XCB_ATOM_STRING, 8, static_cast<uint32_t>(text.size()), text.data());
-        }
-        sync();
-    }
-    /// A key press and release sent to `window` with XSendEvent, as hosts forward keys.
-    void sendKey(xcb_window_t window, uint32_t keysym) {
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(conn);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        for (uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
-            xcb_key_press_event_t e{};
-            e.response_type = type;
-            e.detail = codes ? codes[0] : 0;
-            e.root = root();
-            e.event = window;
-            e.same_screen = 1;
-            xcb_send_event(conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-        }
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-        sync();
-    }
-    /// The window manager's "close" for a top-level window.
-    void sendDeleteWindow(xcb_window_t window) {
-        xcb_client_message_event_t e{};
-        e.response_type = XCB_CLIENT_MESSAGE;
-        e.format = 32;
-        e.window = window;
-        e.type = atom("WM_PROTOCOLS");
-        e.data.data32[0] = atom("WM_DELETE_WINDOW");
-        xcb_send_event(conn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-        sync();
-    }
-    void sync() const { std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr)); }
-
-private:
-    xcb_atom_t atom(const char* name) const {
-        auto* reply = xcb_intern_atom_reply(
-            conn, xcb_intern_atom(conn, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return a;
-    }
-    std::vector<uint32_t> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
-        std::vector<uint32_t> out;
-        if (auto* reply = xcb_get_property_reply(
-                conn, xcb_get_property(conn, 0, window, property, type, 0, 64), nullptr)) {
-            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            out.assign(v, v + xcb_get_property_value_length(reply) / 4);
-            std::free(reply);
-        }
-        return out;
-    }
-    xcb_connection_t* conn;
-};
 
 std::vector<UiCall> callsOn(const std::vector<UiCall>& calls, uint32_t port) {
     std::vector<UiCall> out;
@@ -265,7 +135,7 @@ protected:
     }
     uint32_t pixelAt(Pixel p) { return window->capture().at(p.x, p.y); }
 
-    Server server;
+    XServer server;
     std::unique_ptr<UiLibrary> library;
     std::unique_ptr<vsthost::HostWindow> window;
     std::unique_ptr<UiInstance> ui;
@@ -304,7 +174,7 @@ TEST_F(EmbeddedUi, OpensAsTheParentsOnlyChildAtTheEditorsSizeTimesTheScaleAndSay
         ASSERT_TRUE(instantiate(options)) << c.what;
         ASSERT_NE(widget(), 0u) << c.what;
         EXPECT_EQ(server.children(window->windowId()), std::vector<xcb_window_t>{widget()}) << c.what;
-        const Server::Geometry g = server.geometry(widget());
+        const XServer::Geometry g = server.geometry(widget());
         EXPECT_EQ(g.width, c.width) << c.what;
         EXPECT_EQ(g.height, c.height) << c.what;
         const std::vector<uint32_t> hints = server.sizeHints(widget());
@@ -453,7 +323,7 @@ TEST_F(EmbeddedUi, AParentOrWindowMadeLargerLaterLeavesTheEditorWholeAndTheRestI
     const xcb_window_t parent = window->windowId();
     server.resize(parent, 1500, 1400);
     run(200);
-    const Server::Geometry g = server.geometry(widget());
+    const XServer::Geometry g = server.geometry(widget());
     EXPECT_EQ(g.width, kWidth);
     EXPECT_EQ(g.height, kHeight);
     EXPECT_EQ(server.pixel(parent, 0, 300), kFrame);
@@ -498,7 +368,7 @@ TEST_F(EmbeddedUi, OpeningAndClosingTwiceWorksAndAGestureCutShortSendsNothingFro
 // Hosts that cannot embed (jalv -s) show the UI through ui:showInterface and
 // keep calling idle(); closing the window is the user's, hiding it the host's.
 TEST(ShownUi, AppearsOnShowInAWindowOfItsOwnAndGoesOnHideOrWhenTheUserClosesIt) {
-    Server server;
+    XServer server;
     ASSERT_TRUE(server.ok());
     std::string error;
     auto library = UiLibrary::open(SOLENNE_LV2_UI_LIBRARY, error);
@@ -516,7 +386,7 @@ TEST(ShownUi, AppearsOnShowInAWindowOfItsOwnAndGoesOnHideOrWhenTheUserClosesIt) 
         ui->run(200);
         const auto windows = server.topLevelsNamed("Solenne");
         ASSERT_EQ(windows.size(), 1u) << "round " << round;
-        const Server::Geometry g = server.geometry(windows[0]);
+        const XServer::Geometry g = server.geometry(windows[0]);
         EXPECT_EQ(g.width, kWidth);
         EXPECT_EQ(g.height, kHeight);
         const auto inside = server.children(windows[0]);

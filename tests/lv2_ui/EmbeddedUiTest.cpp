@@ -193,7 +193,8 @@ TEST_F(EmbeddedUi, OpensAsTheParentsOnlyChildAtTheEditorsSizeTimesTheScaleAndSay
         // The panel's border on its left edge, at every scale.
         EXPECT_EQ(pixelAt({0, c.height / 2}), kFrame) << c.what;
         ui.reset();
-        EXPECT_TRUE(server.children(window->windowId()).empty()) << c.what << ": cleanup leaves nothing";
+        EXPECT_TRUE(lv2uitest::eventually([&] { return server.children(window->windowId()).empty(); }))
+            << c.what << ": cleanup leaves nothing";
     }
 }
 
@@ -358,7 +359,8 @@ TEST_F(EmbeddedUi, OpeningAndClosingTwiceWorksAndAGestureCutShortSendsNothingFro
         ui->cleanup();
         window->releaseButton(1);
         for (const UiCall& c : ui->calls()) EXPECT_FALSE(c.insideHostCall) << lv2uitest::describe(c);
-        EXPECT_TRUE(server.children(window->windowId()).empty()) << "round " << round;
+        EXPECT_TRUE(lv2uitest::eventually([&] { return server.children(window->windowId()).empty(); }))
+            << "round " << round;
         ui.reset();
     }
 }
@@ -409,8 +411,8 @@ TEST(ShownUi, AppearsOnShowInAWindowOfItsOwnAndGoesOnHideOrWhenTheUserClosesIt) 
             EXPECT_TRUE(closed);
         }
         ASSERT_EQ(ui->hide(), 0);
-        server.sync();
-        EXPECT_TRUE(server.topLevelsNamed("Solenne").empty()) << "round " << round;
+        EXPECT_TRUE(lv2uitest::eventually([&] { return server.topLevelsNamed("Solenne").empty(); }))
+            << "round " << round;
     }
     for (const UiCall& c : ui->calls())
         EXPECT_NE(c.kind, UiCall::kResize) << "nothing to resize without a parent";

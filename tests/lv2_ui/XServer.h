@@ -8,10 +8,13 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lv2uitest {
@@ -19,6 +22,16 @@ namespace lv2uitest {
 struct Pixel {
     int x, y;
 };
+
+/// True once `done` holds, within a second. What another client (the UI)
+/// sent reaches the server independently of our own requests.
+inline bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 100; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
 
 /// A connection of the test's own for looking at windows.
 class XServer {

@@ -15,6 +15,7 @@ packages=(
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-composite0-dev libpango1.0-dev
   lv2-dev                       # the LV2 headers of the editor's LV2 UI
   libsuil-dev libgtk2.0-dev     # ... and its test host, suil's X11-in-GTK2 wrapper as Ardour uses it
+  jalv jackd2                   # ... and jalv, the reference LV2 host, on a JACK server with the dummy backend
   g++-mingw-w64-x86-64-posix googletest  # the Windows module and tests, cross-built
   wine64                        # ... and run
   nsis                          # the Windows installer (make dist)

@@ -367,6 +367,52 @@ TEST_F(EmbeddedUi, OpeningAndClosingTwiceWorksAndAGestureCutShortSendsNothingFro
 
 }  // namespace
 
+// A session with Solenne on two tracks has two UIs of the one library, which
+// share its run loop: the one left open keeps working when the other goes.
+TEST_F(EmbeddedUi, TwoUisOfOneLibraryEachWorkAndTheSecondOutlivesTheFirst) {
+    std::string error;
+    auto secondWindow = vsthost::HostWindow::create(error, 700, 650);
+    ASSERT_TRUE(secondWindow) << error;
+    ASSERT_TRUE(instantiate());
+    HostOptions options;
+    options.parent = secondWindow->windowId();
+    auto second = UiInstance::create(*library, options, error);
+    ASSERT_TRUE(second) << error;
+    const auto runBoth = [&](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            window->runFor(std::chrono::milliseconds(16));
+            secondWindow->runFor(std::chrono::milliseconds(16));
+            if (ui) ui->idle();
+            second->idle();
+        } while (std::chrono::steady_clock::now() < end);
+    };
+    runBoth(200);
+    ui->portEvent(7, 0.1f);
+    runBoth(300);
+    EXPECT_EQ(pixelAt(along(kReverbTimeSlider, 0.5)), kSliderBack) << "the first follows its own port";
+    const Pixel bar = along(kReverbTimeSlider, 0.5);
+    EXPECT_EQ(secondWindow->capture().at(bar.x, bar.y), kAccent) << "the second keeps its value";
+
+    ui.reset();
+    second->portEvent(9, 100.0f);  // MasterMix at its top
+    const Pixel top = along(kMasterMixSlider, 0.95);
+    EXPECT_TRUE(lv2uitest::eventually([&] {
+        runBoth(50);
+        return secondWindow->capture().at(top.x, top.y) == kAccent;
+    })) << "the second refreshes after the first is gone";
+    second->clearCalls();
+    const Pixel from = along(kPreDelaySlider, 0.2), to = along(kPreDelaySlider, 0.5);
+    secondWindow->movePointer(from.x, from.y);
+    secondWindow->pressButton(1);
+    runBoth(100);
+    secondWindow->movePointer(to.x, to.y);
+    runBoth(100);
+    secondWindow->releaseButton(1);
+    runBoth(150);
+    EXPECT_FALSE(callsOn(second->calls(), 4).empty()) << "and takes a drag";
+}
+
 // Hosts that cannot embed (jalv -s) show the UI through ui:showInterface and
 // keep calling idle(); closing the window is the user's, hiding it the host's.
 TEST(ShownUi, AppearsOnShowInAWindowOfItsOwnAndGoesOnHideOrWhenTheUserClosesIt) {

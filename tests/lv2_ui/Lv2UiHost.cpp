@@ -31,7 +31,10 @@ std::string describe(const UiCall& call) {
 
 std::unique_ptr<UiLibrary> UiLibrary::open(const std::string& path, std::string& error) {
     std::unique_ptr<UiLibrary> library(new UiLibrary);
-    library->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept in memory after dlclose, as hosts keep UI libraries: the toolkit's
+    // process-lifetime objects (its run loop, the platform) stay reachable,
+    // so that leak checkers see only real leaks.
+    library->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!library->handle_) {
         error = dlerror();
         return nullptr;

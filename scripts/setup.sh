@@ -13,6 +13,8 @@ packages=(
   clang-format clang-tidy        # the formatting check of make test; make tidy
   xvfb xauth fonts-liberation   # the editor tests' X server; "Arial" is Liberation Sans
   libxcb1-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxcb-composite0-dev libpango1.0-dev
+  libsuil-dev libgtk2.0-dev     # the LV2 UI's test host, suil's X11-in-GTK2 wrapper as Ardour uses it
+  jalv jackd2                   # ... and jalv, the reference LV2 host, on a JACK server with the dummy backend
   g++-mingw-w64-x86-64-posix googletest  # the Windows module and tests, cross-built
   wine64                        # ... and run
   nsis                          # the Windows installer (make dist)

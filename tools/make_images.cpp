@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "solenne/SolenneImageSet.h"
+#include "solenne_editor/SolenneImageSet.h"
 
 namespace {
 

@@ -1,80 +1,94 @@
 #pragma once
-// The framework's editor view. It owns the frame while the host window is
-// open, lets a subclass fill it, and keeps controls and controller in step:
-// user gestures go to the controller and the host as edits; every 80 ms the
-// controls and value labels are refreshed from the controller (it polls, so
-// automation, presets and loaded states show without notifications).
+// The framework's editor, whatever plug-in format shows it. It owns the frame
+// while it is open, lets a subclass fill it, and keeps controls and parameters
+// in step: user gestures go to the parameter host as edits; each refresh (the
+// format's adapter calls refresh() every kRefreshMs) the controls and value
+// labels are set from the host's values (it polls, so automation, presets and
+// loaded states show without notifications).
 //
 // A control edits the parameter whose id equals its tag.
 //
 // Beyond that: a value label can open a text field where the user types a
-// value (read by the controller's text entry, Enter applies, Escape cancels);
-// keys reach the field from the frame's window or from a host that forwards
-// them (IPlugView::onKeyDown). Controls without a value label can have a
+// value (read as the parameter table reads it, Enter applies, Escape
+// cancels); keys reach the field from the frame's window or from a host that
+// forwards them (onKeyDown). Controls without a value label can have a
 // readout that shows their value while a gesture lasts. XY pads are refreshed
 // with the controls.
+//
+// The editor knows nothing of the plug-in format: values and edits go
+// through a QrParameterHost, and the format's adapter opens and closes the
+// frame in its host's window and drives the refresh.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "framework/QrEditController.h"
-#include "sdk/vstguieditor.h"
+#include "framework_editor/QrParameterHost.h"
+#include "vstgui/ckeyboard.h"
 #include "vstgui/controls/ccontrol.h"
 #include "vstgui/controls/ctextedit.h"
 #include "vstgui/controls/ctextlabel.h"
 #include "vstgui/controls/icontrollistener.h"
+#include "vstgui/iplatform.h"
+#include "vstgui/vstguieditorinterface.h"
 
 namespace quorelle {
 
 class QrXYPad;
 
-class QrEditor : public Steinberg::Vst::VSTGUIEditor, public VSTGUI::IControlListener {
+class QrEditor : public VSTGUI::VSTGUIEditorInterface, public VSTGUI::IControlListener {
 public:
-    /// `controller` may be none; the editor then shows its views and edits nothing.
-    explicit QrEditor(QrEditController* controller);
-    ~QrEditor() override;
+    /// How often the format's adapter refreshes an open editor.
+    static constexpr uint32_t kRefreshMs = 80;
 
-    bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
-    void PLUGIN_API close() override;
-    /// The editor timer: lets the frame idle, then refreshes from the controller.
-    VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message) override;
+    /// `parameters` may be none; the editor then shows its views and edits nothing.
+    explicit QrEditor(QrParameterHost* parameters);
+    ~QrEditor() override;
+    QrEditor(const QrEditor&) = delete;
+    QrEditor& operator=(const QrEditor&) = delete;
+
+    /// Creates the frame in `parent`, fills it and sets the controls from the
+    /// host's values; false when it is open already or the window cannot be made.
+    bool open(void* parent, const VSTGUI::PlatformType& platformType);
+    /// Closes the frame; a gesture in progress ends (the host hears of it).
+    void close();
+    /// The periodic refresh: lets the frame idle, gives the parameter host
+    /// its turn, then sets the controls from the host's values.
+    void refresh();
+    /// Hands a key to the open text field; true when the field used it.
+    bool onKeyDown(const VSTGUI::KeyEvent& key);
+
+    /// The screen asks for another scale: reported to the listener, if any.
+    void onDisplayScaleChanged(double scale) override;
+    void setDisplayScaleListener(std::function<void(double)> listener) {
+        displayScaleListener = std::move(listener);
+    }
 
     void valueChanged(VSTGUI::CControl* control) override;
     void controlBeginEdit(VSTGUI::CControl* control) override;
     void controlEndEdit(VSTGUI::CControl* control) override;
-
-    /// Keys a host forwards to the view go to the open text field; kResultTrue
-    /// only when the field used the key (the host keeps the others).
-    Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
-                                            Steinberg::int16 modifiers) override;
-    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
-                                          Steinberg::int16 modifiers) override;
 
     /// Fills the frame that was just opened.
     virtual void createViews(VSTGUI::CViewContainer* frame) = 0;
     /// The frame's rectangle in pixels.
     virtual void getEditorSize(VSTGUI::CRect& rect);
 
-    /// The frame's size, known before the frame opens: hosts ask the view's
-    /// size first and make their window that size.
-    bool getFrameSize(VSTGUI::CRect& size) override;
-
-    /// Copies the controller's values into the bound controls and value labels
+    /// Copies the host's values into the bound controls and value labels
     /// that differ from them; sends nothing to the host.
-    void syncFromController();
+    void syncFromHost();
 
     // Parameter access for custom views; edits are bracketed by the caller.
     bool hasParam(int32_t id) const;
     double paramNormalized(int32_t id) const;
     void beginParamEdit(int32_t id);
     void endParamEdit(int32_t id);
-    /// Sets the controller's value and hands it to the host.
+    /// Sets the parameter's value and hands it to the host.
     void performParamEdit(int32_t id, double normalized);
-    /// The controller's display text of a value ("9.70 s"); empty for an unknown id.
+    /// The display text of a value ("9.70 s"); empty for an unknown id.
     std::string paramText(int32_t id, double normalized) const;
-    /// The parameter's default as the host sees it (from the parameter table),
-    /// normalized; -1 for an unknown id.
+    /// The parameter's default from the parameter table, normalized; -1 for
+    /// an unknown id.
     double paramDefault(int32_t id) const;
 
     /// Opens a text field over `display` (a label in the frame) to type a
@@ -84,9 +98,9 @@ public:
     void openTextEntry(VSTGUI::CTextLabel* display, int32_t paramId);
     /// The open text field, or none.
     VSTGUI::CTextEdit* getTextEntry() const { return textEntry; }
-    /// Sets the parameter to the value `text` stands for, as the controller's
-    /// text entry reads it ("2.5", "2.5 s", a list entry's name), as one
-    /// complete edit. A text that is no value sends nothing; false then.
+    /// Sets the parameter to the value `text` stands for, as the parameter
+    /// table reads it ("2.5", "2.5 s", a list entry's name), as one complete
+    /// edit. A text that is no value sends nothing; false then.
     bool applyText(int32_t paramId, const std::string& text);
 
     /// Shows `label` while a gesture on `control` lasts, with `prefix` and the
@@ -113,8 +127,8 @@ protected:
     /// Shows or hides the readout of `control` (if it has one), with its value.
     void showReadout(VSTGUI::CControl* control, bool visible);
 
-    QrEditController* editController;
-    /// Controls refreshed from the controller; valid while the frame is open.
+    QrParameterHost* parameters;
+    /// Controls refreshed from the host's values; valid while the frame is open.
     std::vector<VSTGUI::CControl*> boundControls;
     /// Labels showing a parameter's display text; valid while the frame is open.
     std::vector<ValueDisplay> valueDisplays;
@@ -123,8 +137,6 @@ protected:
     std::vector<QrXYPad*> pads;
     VSTGUI::CTextEdit* textEntry = nullptr;
     int32_t textEntryParam = -1;
-    /// The last key a host forwarded was used (its release is then ours too).
-    bool keyDownUsed = false;
     /// Why a typed text was refused, shown in the parameter's value label for
     /// a number of refreshes instead of its value.
     int32_t noticeParam = -1;
@@ -132,6 +144,7 @@ protected:
     int32_t noticeRefreshes = 0;
     bool isOpening = true;
     bool isSyncing = false;
+    std::function<void(double)> displayScaleListener;
 };
 
 }  // namespace quorelle

@@ -15,6 +15,8 @@ namespace lv2 {
 constexpr const char* kPluginUri = "https://www.tamsk.audio/lv2/solenne";
 constexpr const char* kPluginName = "Solenne";
 constexpr const char* kProjectUri = "https://www.tamsk.audio/lv2/solenne#project";
+/// The editor, an X11 UI in its own library of the bundle.
+constexpr const char* kUiUri = "https://www.tamsk.audio/lv2/solenne#ui";
 constexpr const char* kMaintainerName = "Tamsk";
 constexpr const char* kMaintainerHomepage = "https://www.tamsk.audio";
 constexpr const char* kLicenseUri = "https://spdx.org/licenses/GPL-3.0-or-later";

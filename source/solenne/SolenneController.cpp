@@ -5,7 +5,8 @@
 #include "params/FactoryPresets.h"
 #include "params/SolenneParams.h"
 #ifndef SOLENNE_NO_EDITOR
-#include "solenne/SolenneEditor.h"
+#include "solenne_editor/SolenneEditor.h"
+#include "vst3_editor/QrPlugView.h"
 #endif
 
 using namespace Steinberg;
@@ -23,7 +24,9 @@ IPlugView* SolenneController::createEditor() {
     return nullptr;
 #else
     try {
-        return new SolenneEditor(this);
+        return new QrPlugView(this, [](QrParameterHost* parameters) -> std::unique_ptr<QrEditor> {
+            return std::make_unique<SolenneEditor>(parameters);
+        });
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -26,6 +26,7 @@ const char* const kPrefixes =
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n";
 
@@ -194,6 +195,14 @@ std::string manifestTurtle(const BundleFacts& facts) {
         << "    a lv2:Plugin ;\n"
         << "    lv2:binary " << uri(facts.binary) << " ;\n"
         << "    rdfs:seeAlso <solenne.ttl> .\n";
+    if (!facts.uiBinary.empty()) {
+        // Hosts list a plug-in's UIs from the manifest alone, binary included.
+        out << "\n"
+            << uri(kUiUri) << "\n"
+            << "    a ui:X11UI ;\n"
+            << "    ui:binary " << uri(facts.uiBinary) << " ;\n"
+            << "    rdfs:seeAlso <solenne_ui.ttl> .\n";
+    }
     const auto& presets = getFactoryPresetList();
     for (size_t i = 0; i < presets.size(); ++i) {
         out << "\n"
@@ -225,8 +234,9 @@ std::string pluginTurtle(const BundleFacts& facts) {
         << "    lv2:minorVersion " << version.minor << " ;\n"
         << "    lv2:microVersion " << version.micro << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
-        << "    lv2:extensionData state:interface ;\n"
-        << "    lv2:port [\n";
+        << "    lv2:extensionData state:interface ;\n";
+    if (!facts.uiBinary.empty()) out << "    ui:ui " << uri(kUiUri) << " ;\n";
+    out << "    lv2:port [\n";
     for (uint32_t index = 0; index < kFirstControlPort; ++index) {
         writeAudioPort(out, index);
         out << "    ] , [\n";

@@ -15,6 +15,9 @@ namespace lv2 {
 struct BundleFacts {
     std::string binary;          ///< the DSP library's file name, relative to the bundle
     std::string productVersion;  ///< "major.minor.micro", as the VST3 module reports it
+    /// The editor's library, relative to the bundle; empty in a build without
+    /// the editor. Its own description is solenne_ui.ttl.
+    std::string uiBinary;
 };
 
 /// lv2:minorVersion and lv2:microVersion of a product version. LV2 reads an

@@ -1,6 +1,7 @@
-// solenne_lv2_ttl OUT_DIR BINARY: writes the LV2 bundle's manifest.ttl,
-// solenne.ttl and presets.ttl into OUT_DIR, for the DSP library named BINARY
-// (relative to the bundle), each under a temporary name and then renamed.
+// solenne_lv2_ttl OUT_DIR BINARY [UI_BINARY]: writes the LV2 bundle's
+// manifest.ttl, solenne.ttl and presets.ttl into OUT_DIR, for the DSP library
+// named BINARY and the editor's library UI_BINARY when there is one (both
+// relative to the bundle), each under a temporary name and then renamed.
 // Run by the build; the product version is compiled in (SOLENNE_PRODUCT_VERSION).
 
 #include <exception>
@@ -29,14 +30,14 @@ void writeFile(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: solenne_lv2_ttl OUT_DIR BINARY\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: solenne_lv2_ttl OUT_DIR BINARY [UI_BINARY]\n";
         return 2;
     }
     using namespace quorelle::solenne::lv2;
     try {
         const fs::path folder = argv[1];
-        const BundleFacts facts{argv[2], SOLENNE_PRODUCT_VERSION};
+        const BundleFacts facts{argv[2], SOLENNE_PRODUCT_VERSION, argc == 4 ? argv[3] : ""};
         // Every document is made before any is written, so a failure leaves the old ones.
         const std::string manifest = manifestTurtle(facts);
         const std::string plugin = pluginTurtle(facts);

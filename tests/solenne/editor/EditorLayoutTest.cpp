@@ -11,7 +11,8 @@
 
 #include "framework_editor/QrBackgroundView.h"
 #include "host_window/HostWindow.h"
-#include "solenne/SolenneEditor.h"
+#include "solenne_editor/SolenneEditor.h"
+#include "vst3_editor/QrPlugView.h"
 #include "vstgui/cfont.h"
 #include "vstgui/cframe.h"
 #include "vstgui/controls/coptionmenu.h"
@@ -38,7 +39,9 @@ class SolenneEditorLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         VSTGUI::init();
-        editor = new quorelle::solenne::SolenneEditor(nullptr);
+        editor = new quorelle::QrPlugView(nullptr, [](quorelle::QrParameterHost* parameters) {
+            return std::make_unique<quorelle::solenne::SolenneEditor>(parameters);
+        });
         std::string error;
         window = vsthost::HostWindow::open(editor, error);
         ASSERT_TRUE(window) << error;
@@ -51,7 +54,7 @@ protected:
         VSTGUI::exit();
     }
 
-    quorelle::solenne::SolenneEditor* editor = nullptr;
+    quorelle::QrPlugView* editor = nullptr;
     std::unique_ptr<vsthost::HostWindow> window;
 };
 

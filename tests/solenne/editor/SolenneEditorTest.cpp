@@ -12,7 +12,7 @@
 #include "EditorFixture.h"
 #include "framework_editor/EditorPalette.h"
 #include "pluginterfaces/gui/iplugview.h"
-#include "solenne/SolenneImageSet.h"
+#include "solenne_editor/SolenneImageSet.h"
 
 using namespace Steinberg;
 using editortest::along;

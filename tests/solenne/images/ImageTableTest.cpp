@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "framework_editor/ImageResource.h"
-#include "solenne/SolenneImageSet.h"
-#include "solenne/SolenneImages.h"
+#include "solenne_editor/SolenneImageSet.h"
+#include "solenne_editor/SolenneImages.h"
 #include "vstgui/cview.h"
 #include "vstgui/offscreen/offscreenimage.h"
 

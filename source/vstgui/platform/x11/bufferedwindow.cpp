@@ -69,8 +69,14 @@ void BufferedWindow::invalidRect(const CRect& rect) {
 
 void BufferedWindow::expose(int x, int y, int w, int h) {
     if (!shown) return;
+    // A window made larger than its buffer by someone else keeps its
+    // background beyond the buffer; only the buffer's pixels are copied.
     const cairo_rectangle_int_t area{x, y, w, h};
-    cairo_region_union_rectangle(shown, &area);
+    const cairo_rectangle_int_t buffer{0, 0, static_cast<int>(size.x), static_cast<int>(size.y)};
+    cairo_region_t* exposed = cairo_region_create_rectangle(&area);
+    cairo_region_intersect_rectangle(exposed, &buffer);
+    cairo_region_union(shown, exposed);
+    cairo_region_destroy(exposed);
 }
 
 namespace {

@@ -271,11 +271,16 @@ std::unique_ptr<Frame> Frame::create(IPlatformFrameCallback* callback, const CRe
     const CPoint pixels(std::max(1.0, std::floor(size.getWidth())),
                         std::max(1.0, std::floor(size.getHeight())));
     f->view.window = xcb_generate_id(f->conn);
-    const uint32_t mask = XCB_CW_EVENT_MASK;
-    const uint32_t values[] = {XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                               XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                               XCB_EVENT_MASK_FOCUS_CHANGE};
+    // The window has the screen's own visual, whatever the parent's (a GTK 3
+    // parent may have a 32-bit one): its border and colormap must then be
+    // given rather than copied from the parent, which the server refuses.
+    const uint32_t mask = XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+    const uint32_t values[] = {0,
+                               XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                   XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                   XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                   XCB_EVENT_MASK_FOCUS_CHANGE,
+                               f->screen->default_colormap};
     auto cookie =
         xcb_create_window_checked(f->conn, f->screen->root_depth, f->view.window, parent, 0, 0,
                                   static_cast<uint16_t>(pixels.x), static_cast<uint16_t>(pixels.y), 0,

@@ -76,6 +76,8 @@ public:
     double getScaleFactor() const override { return scale; }
 
     xcb_connection_t* connection() const { return conn; }
+    /// The frame's own window, a child of the parent it was opened in.
+    xcb_window_t windowId() const { return view.window; }
     void popupClosed(Popup* p);
 
     /// The window that embeds the frame, once the embedder has said so

@@ -19,7 +19,7 @@ public:
     static constexpr int32_t kYAxisMenuTag = 101;
     static constexpr int32_t kLinkTag = 102;
 
-    explicit SolenneEditor(QrEditController* controller);
+    explicit SolenneEditor(QrParameterHost* parameters);
     ~SolenneEditor() override;
 
     void getLayout(EditorLayout& layout) override;

@@ -2,11 +2,10 @@
 
 #include <string>
 
-#include "framework/QrEditController.h"
 #include "framework_editor/EditorPalette.h"
 #include "params/SolenneParams.h"
-#include "solenne/SolenneImageSet.h"
-#include "solenne/SolenneImages.h"
+#include "solenne_editor/SolenneImageSet.h"
+#include "solenne_editor/SolenneImages.h"
 #include "vstgui/cfont.h"
 #include "vstgui/cviewcontainer.h"
 
@@ -29,8 +28,8 @@ std::string rowLabel(int32_t id) {
 
 }  // namespace
 
-SolenneEditor::SolenneEditor(QrEditController* controller)
-    : QrLayoutEditor(controller), xAxisParam(kMasterMix), yAxisParam(kReverbTime) {}
+SolenneEditor::SolenneEditor(QrParameterHost* parameters)
+    : QrLayoutEditor(parameters), xAxisParam(kMasterMix), yAxisParam(kReverbTime) {}
 
 SolenneEditor::~SolenneEditor() = default;
 
@@ -114,14 +113,12 @@ void SolenneEditor::valueChanged(CControl* control) {
         outputsLinked = control->getValue() >= 0.5f;
         return;
     }
-    if (outputsLinked && (tag == kOutputLevelL || tag == kOutputLevelR) && editController) {
+    if (outputsLinked && (tag == kOutputLevelL || tag == kOutputLevelR) && parameters) {
         const double v = control->getValueNormalized();
-        const auto partner =
-            static_cast<Steinberg::Vst::ParamID>(tag == kOutputLevelL ? kOutputLevelR : kOutputLevelL);
-        editController->beginEdit(partner);
-        static_cast<Steinberg::Vst::IEditController*>(editController)->setParamNormalized(partner, v);
-        editController->performEdit(partner, v);
-        editController->endEdit(partner);
+        const int32_t partner = tag == kOutputLevelL ? kOutputLevelR : kOutputLevelL;
+        parameters->beginEdit(partner);
+        parameters->performEdit(partner, v);
+        parameters->endEdit(partner);
     }
     QrLayoutEditor::valueChanged(control);
 }

@@ -1,0 +1,86 @@
+#include "lv2_ui/PortParameters.h"
+
+#include <cmath>
+
+namespace quorelle {
+namespace lv2ui {
+
+PortParameters::PortParameters(const ParamRegistry& registry, LV2UI_Write_Function write,
+                               LV2UI_Controller controller, const LV2UI_Touch* touch)
+    : QrParameterHost(registry), write(write), controller(controller), touch(touch) {
+    // Until the host reports them, the table's defaults (hosts report every
+    // control port's value right after instantiating the UI).
+    for (const ParamDescriptor& row : registry.rows()) values.push_back(toNormalized(row, row.defaultValue));
+    gestures.assign(values.size(), 0);
+}
+
+int32_t PortParameters::portOf(int32_t id) const {
+    if (!has(id)) return -1;
+    return static_cast<int32_t>(kFirstControlPort) + registry().indexOf(static_cast<uint32_t>(id));
+}
+
+double PortParameters::normalized(int32_t id) const {
+    if (!has(id)) return 0.0;
+    return values[static_cast<size_t>(registry().indexOf(static_cast<uint32_t>(id)))];
+}
+
+void PortParameters::beginEdit(int32_t id) {
+    if (!has(id)) return;
+    ++gestures[static_cast<size_t>(registry().indexOf(static_cast<uint32_t>(id)))];
+    call({Call::kTouch, static_cast<uint32_t>(portOf(id)), 0.0f});
+}
+
+void PortParameters::performEdit(int32_t id, double normalized) {
+    if (!has(id)) return;
+    const int32_t index = registry().indexOf(static_cast<uint32_t>(id));
+    const double n = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
+    values[static_cast<size_t>(index)] = n;
+    call({Call::kWrite, static_cast<uint32_t>(portOf(id)),
+          static_cast<float>(toPlain(registry().at(index), n))});
+}
+
+void PortParameters::endEdit(int32_t id) {
+    if (!has(id)) return;
+    int32_t& open = gestures[static_cast<size_t>(registry().indexOf(static_cast<uint32_t>(id)))];
+    if (open > 0) --open;
+    call({Call::kRelease, static_cast<uint32_t>(portOf(id)), 0.0f});
+}
+
+void PortParameters::portEvent(uint32_t port, float plain) {
+    if (port < kFirstControlPort || !std::isfinite(plain)) return;
+    const uint32_t index = port - kFirstControlPort;
+    if (index >= static_cast<uint32_t>(registry().size())) return;
+    if (gestures[index] > 0) return;
+    values[index] = toNormalized(registry().at(static_cast<int32_t>(index)), static_cast<double>(plain));
+}
+
+void PortParameters::call(const Call& c) {
+    if (hostCallDepth > 0) {
+        pending.push_back(c);
+        return;
+    }
+    // In the order they were made: what a host call left waiting goes first.
+    sendDeferred();
+    send(c);
+}
+
+void PortParameters::sendDeferred() {
+    std::vector<Call> calls;
+    calls.swap(pending);
+    for (const Call& c : calls) send(c);
+}
+
+void PortParameters::send(const Call& c) {
+    switch (c.kind) {
+        case Call::kTouch:
+        case Call::kRelease:
+            if (touch && touch->touch) touch->touch(touch->handle, c.port, c.kind == Call::kTouch);
+            break;
+        case Call::kWrite:
+            if (write) write(controller, c.port, sizeof(float), 0, &c.value);
+            break;
+    }
+}
+
+}  // namespace lv2ui
+}  // namespace quorelle

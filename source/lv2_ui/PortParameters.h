@@ -1,0 +1,82 @@
+#pragma once
+// The editor's parameter host in an LV2 UI: the plug-in's control ports.
+//
+// Values: a local copy of every parameter, normalized, which the host's
+// port_event() updates (control ports carry plain values: ms, %, Hz, s, an
+// index, dB) and the editor's own edits set. Edits: the plain value written
+// to the parameter's port with the host's write_function, format 0 (a
+// float); gestures: ui:touch around them, when the host offers it.
+//
+// Nothing goes to the host from inside a call the host makes into the UI
+// (instantiate, port_event, show, hide, cleanup): what the editor does then
+// (a gesture that ends as its window closes) waits for the next idle(), the
+// UI's own turn, or is dropped with the UI.
+
+#include <lv2/ui/ui.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "framework_editor/QrParameterHost.h"
+#include "params/ParamRegistry.h"
+
+namespace quorelle {
+namespace lv2ui {
+
+class PortParameters : public QrParameterHost {
+public:
+    /// The port of the table's first parameter; the others follow in table order.
+    static constexpr uint32_t kFirstControlPort = 4;
+
+    /// `registry` outlives this object; `touch` may be none.
+    PortParameters(const ParamRegistry& registry, LV2UI_Write_Function write, LV2UI_Controller controller,
+                   const LV2UI_Touch* touch);
+
+    double normalized(int32_t id) const override;
+    void beginEdit(int32_t id) override;
+    void performEdit(int32_t id, double normalized) override;
+    void endEdit(int32_t id) override;
+
+    /// The port of a parameter, or -1 for an id not in the table.
+    int32_t portOf(int32_t id) const;
+    /// A value the host reports for a port (port_event with format 0). Ports
+    /// that are no parameter's are ignored, and so is a parameter's while the
+    /// user's gesture on it lasts: the host reports back what the gesture sent.
+    void portEvent(uint32_t port, float plain);
+
+    /// Marks a call of the host's into the UI for its duration (calls nest).
+    class HostCall {
+    public:
+        explicit HostCall(PortParameters& parameters) : parameters(parameters) { ++parameters.hostCallDepth; }
+        ~HostCall() { --parameters.hostCallDepth; }
+        HostCall(const HostCall&) = delete;
+        HostCall& operator=(const HostCall&) = delete;
+
+    private:
+        PortParameters& parameters;
+    };
+    /// Sends what waited; call from idle(), outside any other call of the host's.
+    void sendDeferred();
+    /// Forgets what waits (the UI goes away).
+    void dropDeferred() { pending.clear(); }
+
+private:
+    struct Call {
+        enum Kind { kTouch, kRelease, kWrite } kind;
+        uint32_t port;
+        float value;
+    };
+    void call(const Call& c);
+    void send(const Call& c);
+
+    LV2UI_Write_Function write;
+    LV2UI_Controller controller;
+    const LV2UI_Touch* touch;
+    std::vector<double> values;     ///< normalized, by table index
+    std::vector<int32_t> gestures;  ///< gestures in progress, by table index
+    std::vector<Call> pending;
+    int32_t hostCallDepth = 0;
+};
+
+}  // namespace lv2ui
+}  // namespace quorelle

@@ -2,7 +2,7 @@
 # Runs one case of the Ardour suite: Ardour 7's headless Lua session tool
 # (ardour7-lua, Dummy audio backend) against the built bundle.
 #   run_case.sh CASE BUNDLE SOLENNE_TOOL WORK_DIR
-# CASE: scan | presets-fresh | presets-sequence | preset-files | reopen | render | lv2
+# CASE: scan | presets-fresh | presets-sequence | preset-files | reopen | render | lv2 | lv2-render
 # Each case gets a fresh WORK_DIR/CASE with its own HOME and XDG folders, a
 # copy of the bundle in that HOME's ~/.vst3 and the VST3 cache that Ardour's
 # scanner writes for it, so the user's own settings are never touched. Every
@@ -117,6 +117,16 @@ reference_export() {
   fail "Ardour's export without the plug-in was corrupt in each of 3 runs"
 }
 
+# A copy of the built LV2 bundle in the private ~/.lv2, first on LV2_PATH
+# (then only the system's LV2 specifications), where Ardour finds it by its
+# URI: LV2 needs no scanner.
+use_lv2() {
+  [ -f "$lv2_bundle/manifest.ttl" ] || fail "no built LV2 bundle at $lv2_bundle"
+  mkdir -p "$HOME/.lv2"
+  cp -r "$lv2_bundle" "$HOME/.lv2/Solenne.lv2"
+  export LV2_PATH=$HOME/.lv2:/usr/lib/lv2
+}
+
 # The factory presets as our tool writes them: the values each must give.
 export_presets() {
   "$tool" presets --plugin "$bundle" --export "$work/presets" >"$work/presets.list" ||
@@ -164,12 +174,19 @@ case $case_name in
     compare_with_render reopened reopened-dry
     ;;
   lv2)
-    [ -f "$lv2_bundle/manifest.ttl" ] || fail "no built LV2 bundle at $lv2_bundle"
-    mkdir -p "$HOME/.lv2"
-    cp -r "$lv2_bundle" "$HOME/.lv2/Solenne.lv2"
+    use_lv2
     export_presets
     ardour lv2_plugin.lua save
     ardour lv2_plugin.lua check
+    ;;
+  lv2-render)
+    use_lv2
+    export SOLENNE_ARDOUR_FORMAT=lv2
+    ardour export_region.lua build
+    ardour export_region.lua wet
+    reference_export export_region.lua dry "$work/export/dry.wav"
+    wavtool differs "$work/export/wet.wav" "$work/export/dry.wav" "$(cat "$work/input.frames")"
+    compare_with_render wet dry
     ;;
   render)
     ardour export_region.lua build

@@ -73,6 +73,13 @@ end
 -- returns the plain value the plug-in should then have.
 function H.set(proc, plugin, index, normalized)
     local row = H.params[index + 1]
+    if H.format == "lv2" then
+        -- LV2 ports take plain values, which Ardour keeps as floats: the
+        -- plug-in then has the float Ardour holds.
+        assert(ARDOUR.LuaAPI.set_processor_param(proc, index, H.plain(row, normalized)),
+               "Ardour refuses a value for " .. row.title)
+        return ARDOUR.LuaAPI.get_processor_param(proc, index, true)
+    end
     local lower, upper = H.range(plugin, index)
     assert(ARDOUR.LuaAPI.set_processor_param(proc, index, lower + normalized * (upper - lower)),
            "Ardour refuses a value for " .. row.title)
@@ -117,10 +124,19 @@ function H.new_track(name)
     return list:front()
 end
 
+-- Which of Solenne's formats a case runs: "vst3" (the default) or "lv2".
+H.format = os.getenv("SOLENNE_ARDOUR_FORMAT") or "vst3"
+H.lv2_uri = "https://www.tamsk.audio/lv2/solenne"
+
 -- A new Solenne instance at the top of the track's processors.
 function H.add_solenne(track)
-    local proc = ARDOUR.LuaAPI.new_plugin(Session, "Solenne", ARDOUR.PluginType.VST3, "")
-    assert(not proc:isnil(), "Ardour cannot create Solenne (is the VST3 cache in place?)")
+    local proc
+    if H.format == "lv2" then
+        proc = ARDOUR.LuaAPI.new_plugin(Session, H.lv2_uri, ARDOUR.PluginType.LV2, "")
+    else
+        proc = ARDOUR.LuaAPI.new_plugin(Session, "Solenne", ARDOUR.PluginType.VST3, "")
+    end
+    assert(not proc:isnil(), "Ardour cannot create Solenne's " .. H.format .. " plug-in")
     assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "Ardour cannot insert Solenne")
     return proc, proc:to_insert():plugin(0)
 end

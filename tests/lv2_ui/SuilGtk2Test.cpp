@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -152,6 +153,16 @@ TEST_F(SuilGtk2, TheWrapperTakesTheEditorsSizeFromItsHintsAndShowsItWhole) {
     EXPECT_EQ(allocation.height, kHeight);
     EXPECT_EQ(server.pixel(uiWindow(), 0, 300), rgbOf(quorelle::kColorFrame));
     EXPECT_EQ(server.pixel(uiWindow(), kWidth - 5, 300), rgbOf(quorelle::kColorBackground));
+    // On request, a picture of the GTK window with the editor in it.
+    if (const char* path = std::getenv("SOLENNE_LV2_SUIL_PICTURE")) {
+        GdkWindow* top = gtk_widget_get_window(window);
+        gint width = 0, height = 0;
+        gdk_drawable_get_size(top, &width, &height);
+        GdkPixbuf* picture = gdk_pixbuf_get_from_drawable(nullptr, top, nullptr, 0, 0, 0, 0, width, height);
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(gdk_pixbuf_save(picture, path, "png", nullptr, nullptr)) << path;
+        g_object_unref(picture);
+    }
 }
 
 TEST_F(SuilGtk2, ADragWritesReverbTimeBetweenTouchAndReleaseAndAReportedValueMovesTheSlider) {

@@ -131,7 +131,6 @@ public:
     /// memory. The controls go on moving as if it were awake. processReference
     /// never sleeps (and wakes an engine that was asleep).
     void setSleepEnabled(bool enabled);
-    bool isSleepEnabled() const { return sleepEnabled; }
     /// Whether the latest process call found the engine asleep, or put it to sleep.
     bool isAsleep() const { return asleep; }
     /// True after a process call that found the engine asleep and wrote zeros.
@@ -203,6 +202,9 @@ private:
     /// outputs (with the chosen renderer's instruction set). When it answers
     /// false the outputs may hold some zeros, and the inputs are untouched.
     bool stayAsleep(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) const;
+    /// Whether every sample in both input histories was written after the
+    /// input fell silent, so that they hold nothing but zeros.
+    bool historiesClear() const;
     /// After a processed block: counts silent frames and, when the input
     /// history is known to be clear and a check is due, measures the memory
     /// and falls asleep if it can no longer be heard.

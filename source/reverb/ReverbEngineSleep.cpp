@@ -166,11 +166,8 @@ bool ReverbEngine::stayAsleep(const float* inL, const float* inR, float* outL, f
         if (!silentBlock(inL, inR, numSamples)) {
             return false;
         }
-        if (simdLevel >= SimdLevel::kAvx2) {
-            kernels::writeSilenceAvx2(outL, outR, numSamples);
-        } else {
-            kernels::writeSilenceSse2(outL, outR, numSamples);
-        }
+        std::fill_n(outL, numSamples, 0.0f);
+        std::fill_n(outR, numSamples, 0.0f);
         return true;
     }
     // Look and write in one pass; what it wrote before finding sound is
@@ -184,9 +181,13 @@ bool ReverbEngine::stayAsleep(const float* inL, const float* inR, float* outL, f
     return kernels::silenceIfSilentSse2(inL, inR, outL, outR, numSamples);
 }
 
+bool ReverbEngine::historiesClear() const {
+    return silentFrames >= static_cast<int64_t>(std::max(preDelayL.size(), preDelayR.size()));
+}
+
 double ReverbEngine::memoryOutputBound() const {
     const double infinity = std::numeric_limits<double>::infinity();
-    if (silentFrames < static_cast<int64_t>(std::max(preDelayL.size(), preDelayR.size()))) {
+    if (!historiesClear()) {
         return infinity;
     }
     for (const DelayLine& stage : diffusers) {
@@ -221,8 +222,7 @@ void ReverbEngine::considerSleep(bool silentInput, int32_t numSamples) {
     }
     silentFrames = std::min<int64_t>(silentFrames + numSamples, std::numeric_limits<int64_t>::max() / 2);
     framesToCheck -= numSamples;
-    if (framesToCheck > 0 ||
-        silentFrames < static_cast<int64_t>(std::max(preDelayL.size(), preDelayR.size()))) {
+    if (framesToCheck > 0 || !historiesClear()) {
         return;
     }
     ++sleepChecks;

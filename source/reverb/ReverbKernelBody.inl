@@ -739,14 +739,3 @@ inline __attribute__((always_inline)) bool silentInputs(const float* inL, const 
     }
     return true;
 }
-
-/// Writes numSamples zeros to both outputs (which may be one array).
-[[maybe_unused]] void writeSilence(float* outL, float* outR, int32_t numSamples) {
-    const VecF zero = {};
-    float* outputs[2] = {outL, outR};
-    for (float* out : outputs) {
-        int32_t i = 0;
-        for (; i + kWidth <= numSamples; i += kWidth) store(out + i, zero);
-        for (; i < numSamples; ++i) out[i] = 0.0f;
-    }
-}

@@ -111,10 +111,6 @@ bool silentInputsAvx512(const float* inL, const float* inR, int32_t numSamples);
 bool silenceIfSilentSse2(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
 bool silenceIfSilentAvx2(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
 bool silenceIfSilentAvx512(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
-/// Writes numSamples zeros to both outputs (AVX2 serves the widest
-/// processors too: stores are no faster in wider vectors).
-void writeSilenceSse2(float* outL, float* outR, int32_t numSamples);
-void writeSilenceAvx2(float* outL, float* outR, int32_t numSamples);
 
 }  // namespace kernels
 }  // namespace solenne

@@ -23,7 +23,6 @@ bool silentInputsAvx2(const float* inL, const float* inR, int32_t numSamples) {
 bool silenceIfSilentAvx2(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) {
     return silentInputs(inL, inR, outL, outR, numSamples);
 }
-void writeSilenceAvx2(float* outL, float* outR, int32_t numSamples) { writeSilence(outL, outR, numSamples); }
 
 }  // namespace kernels
 }  // namespace solenne

@@ -21,7 +21,6 @@ bool silentInputsSse2(const float* inL, const float* inR, int32_t numSamples) {
 bool silenceIfSilentSse2(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) {
     return silentInputs(inL, inR, outL, outR, numSamples);
 }
-void writeSilenceSse2(float* outL, float* outR, int32_t numSamples) { writeSilence(outL, outR, numSamples); }
 
 }  // namespace kernels
 }  // namespace solenne

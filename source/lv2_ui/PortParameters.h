@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework_editor/QrParameterHost.h"
+#include "lv2/SolenneLv2Identity.h"
 #include "params/ParamRegistry.h"
 
 namespace quorelle {
@@ -26,7 +27,7 @@ namespace lv2ui {
 class PortParameters : public QrParameterHost {
 public:
     /// The port of the table's first parameter; the others follow in table order.
-    static constexpr uint32_t kFirstControlPort = 4;
+    static constexpr uint32_t kFirstControlPort = solenne::lv2::kFirstControlPort;
 
     /// `registry` outlives this object; `touch` may be none.
     PortParameters(const ParamRegistry& registry, LV2UI_Write_Function write, LV2UI_Controller controller,

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "framework_editor/EditorPalette.h"
+#include "lv2/SolenneLv2Identity.h"
 #include "lv2_ui/IdleRunLoop.h"
 #include "lv2_ui/PortParameters.h"
 #include "params/SolenneParams.h"
@@ -43,9 +44,9 @@ namespace quorelle {
 namespace lv2ui {
 namespace {
 
-constexpr char kPluginUri[] = "https://www.tamsk.audio/lv2/solenne";
-constexpr char kUiUri[] = "https://www.tamsk.audio/lv2/solenne#ui";
-constexpr char kDefaultTitle[] = "Solenne";
+using solenne::lv2::kPluginUri;
+using solenne::lv2::kUiUri;
+constexpr const char* kDefaultTitle = solenne::lv2::kPluginName;
 
 // The run loop every UI instance of this library turns, installed as the
 // toolkit's while any instance lives. Never destroyed: a host may unload the

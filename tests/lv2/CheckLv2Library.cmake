@@ -1,6 +1,8 @@
-# The LV2 DSP library exports lv2_descriptor and nothing else, and needs no
-# library of a display or a toolkit (it has no editor).
-#   cmake -DNM=nm -DOBJDUMP=objdump -DLIBRARY=solenne_dsp.so -P CheckLv2Library.cmake
+# An LV2 library of the bundle exports its one entry point (EXPORT) and
+# nothing else; with HEADLESS set it needs no library of a display or a
+# toolkit either (the DSP library, which hosts load without a display).
+#   cmake -DNM=nm -DOBJDUMP=objdump -DLIBRARY=solenne_dsp.so -DEXPORT=lv2_descriptor -DHEADLESS=ON
+#         -P CheckLv2Library.cmake
 execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot list the symbols of ${LIBRARY}")
@@ -11,8 +13,12 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "^.* ([^ ]+)$" "\\1" name "${line}")
   list(APPEND exported "${name}")
 endforeach()
-if(NOT exported STREQUAL "lv2_descriptor")
-  message(FATAL_ERROR "${LIBRARY} exports ${exported}, not lv2_descriptor alone")
+if(NOT exported STREQUAL EXPORT)
+  message(FATAL_ERROR "${LIBRARY} exports ${exported}, not ${EXPORT} alone")
+endif()
+if(NOT HEADLESS)
+  message(STATUS "${LIBRARY}: exports ${EXPORT} only")
+  return()
 endif()
 
 execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
@@ -25,4 +31,4 @@ foreach(entry IN LISTS needed)
     message(FATAL_ERROR "${LIBRARY} needs a toolkit or display library: ${entry}")
   endif()
 endforeach()
-message(STATUS "${LIBRARY}: exports lv2_descriptor only; ${needed}")
+message(STATUS "${LIBRARY}: exports ${EXPORT} only; ${needed}")

@@ -20,16 +20,12 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The build laid out as the Linux archive holds it, installed by the
+# archive's own install.sh (which also takes away the preset files earlier
+# releases installed; the plug-in lists its factory presets itself).
 install: build
-	@mkdir -p $(VST3_DIR) $(PREFIX_BIN) $(LV2_DIR)
-	@rm -rf $(VST3_DIR)/Solenne.vst3
-	@cp -r $(BUILD_DIR)/Solenne.vst3 $(VST3_DIR)/
-	@rm -rf $(LV2_DIR)/Solenne.lv2
-	@cp -r $(BUILD_DIR)/Solenne.lv2 $(LV2_DIR)/
-	@install -m 755 $(BUILD_DIR)/solenne $(PREFIX_BIN)/solenne
-	@ln -sfn $(VST3_DIR)/Solenne.vst3 $(PREFIX_BIN)/Solenne.vst3  # the tool loads the bundle beside it
-	@$(BUILD_DIR)/solenne presets --export $(VST3_DIR)/presets/Tamsk/Solenne >/dev/null
-	@echo "Installed $(VST3_DIR)/Solenne.vst3, its presets in $(VST3_DIR)/presets/Tamsk/Solenne, $(LV2_DIR)/Solenne.lv2 and $(PREFIX_BIN)/solenne"
+	@bash scripts/stage_linux.sh $(BUILD_DIR) $(BUILD_DIR)/install-stage
+	@VST3_DIR=$(VST3_DIR) LV2_DIR=$(LV2_DIR) BIN_DIR=$(PREFIX_BIN) sh $(BUILD_DIR)/install-stage/install.sh
 
 demo: install
 	@$(BUILD_DIR)/solenne info | head -n 5

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Writes the release archives into OUT_DIR from the two builds:
 #   scripts/make_dist.sh LINUX_BUILD WINDOWS_BUILD OUT_DIR
-#   Solenne-<version>-linux-x86_64.tar.gz  the VST3 bundle, the factory presets,
-#                                          the LV2 bundle, the tool and an
-#                                          install script
+#   Solenne-<version>-linux-x86_64.tar.gz  the VST3 bundle, the LV2 bundle,
+#                                          the tool and an install script
 #   Solenne-<version>-win64-setup.exe      the installer (NSIS)
 # The version is the one the module reports. Each file is written under a
 # temporary name and renamed when complete.
@@ -12,7 +11,6 @@ set -euo pipefail
 linux_build=$1 windows_build=$2 out=$3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 linux_bundle="$linux_build/Solenne.vst3"
-linux_lv2_bundle="$linux_build/Solenne.lv2"
 windows_bundle="$windows_build/Solenne.vst3"
 
 version_of() {
@@ -29,18 +27,15 @@ mkdir -p "$out"
 staging=$(mktemp -d "$out/.staging.XXXXXX")
 trap 'rm -rf "$staging"' EXIT
 
-# The factory presets, as the plug-in itself writes them.
+# The factory presets, as the plug-in itself writes them, for the Windows
+# installer: Windows hosts' preset browsers are built around preset files.
+# (On Linux the plug-in's program list is all hosts need.)
 "$linux_build/solenne" presets --export "$staging/presets" >/dev/null
 
 # Linux: one folder in a reproducible archive.
 name="Solenne-$version-linux-x86_64"
 folder="$staging/$name"
-mkdir -p "$folder/bin"
-cp -R "$linux_bundle" "$linux_lv2_bundle" "$folder/"
-cp -R "$staging/presets" "$folder/"
-cp "$linux_build/solenne" "$folder/bin/"
-cp "$source_dir/packaging/linux/install.sh" "$folder/"
-cp "$source_dir/LICENSE" "$source_dir/THIRD-PARTY-NOTICES.md" "$folder/"
+bash "$source_dir/scripts/stage_linux.sh" "$linux_build" "$folder"
 tar --sort=name --mtime="@0" --owner=0 --group=0 --numeric-owner -C "$staging" -czf "$staging/$name.tar.gz" "$name"
 mv "$staging/$name.tar.gz" "$out/$name.tar.gz"
 

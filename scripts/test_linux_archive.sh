@@ -2,15 +2,18 @@
 # Unpacks the Linux release archive and installs it as a user would, into
 # folders of its own; the installed tool must load the installed plug-in by
 # itself and render with a factory preset, an LV2 host must find and run the
-# installed LV2 plug-in, and the uninstall must leave nothing behind but the
-# presets the user saved (beside the VST3 factory presets, and beside the LV2
-# bundle in a bundle of their own). Then install.sh on bad folders, on a
+# installed LV2 plug-in, no preset files may be installed and the copies an
+# earlier release installed must go, and the uninstall must leave nothing
+# behind but the presets the user saved (in the VST3 preset folder, and
+# beside the LV2 bundle in a bundle of their own). Then install.sh on bad folders, on a
 # system that lacks a library and with nothing to remove: each case says what
 # is wrong and changes nothing.
 #   scripts/test_linux_archive.sh ARCHIVE.tar.gz WORK_DIR
 set -euo pipefail
 
 archive=$1 work=$(realpath -m "$2")
+# The preset files Solenne 1.0 installed, as it installed them.
+old_presets=$(cd "$(dirname "$0")/../tests/fixtures/factory-presets-1.0" && pwd)
 fail() {
   echo "FAILED: $*"
   exit 1
@@ -41,21 +44,33 @@ echo '@prefix lv2: <http://lv2plug.in/ns/lv2core#> .' >"$LV2_DIR/Other.lv2/manif
 printf 'other' >"$BIN_DIR/other-tool"
 listing "$work/home" >"$work/before.txt"
 
-"$folder/install.sh"
+# Solenne 1.0 was installed here: its preset files are in the preset folder,
+# beside one the user saved and one the user changed under a factory name.
+user_presets="$VST3_DIR/presets/Tamsk/Solenne"
+mkdir -p "$user_presets"
+cp "$old_presets"/*.vstpreset "$user_presets/"
+printf 'mine' >"$user_presets/My Room.vstpreset"
+printf 'changed' >"$user_presets/Wash.vstpreset"
+
+said=$("$folder/install.sh")
+echo "$said"
+grep -qF "Removed 13 factory preset files of an earlier release from $user_presets" <<<"$said" ||
+  fail "install.sh does not say it removed the 13 unchanged old preset files"
 "$folder/install.sh" >/dev/null # again, over the first
 [ -f "$VST3_DIR/Solenne.vst3/Contents/x86_64-linux/Solenne.so" ] || fail "the module is not in $VST3_DIR"
 [ ! -e "$VST3_DIR/Solenne.vst3/Solenne.vst3" ] || fail "the second install put a link inside the bundle"
-count=$(find "$VST3_DIR/presets/Tamsk/Solenne" -name '*.vstpreset' | wc -l)
-[ "$count" -eq 14 ] || fail "$count factory presets installed, not 14"
+left=$(cd "$user_presets" && ls | LC_ALL=C sort | tr '\n' '|')
+[ "$left" = "My Room.vstpreset|Wash.vstpreset|" ] || fail "the preset folder holds '$left', not the user's two files"
+[ "$(cat "$user_presets/Wash.vstpreset")" = changed ] || fail "the user's changed Wash.vstpreset was touched"
+rm "$user_presets/Wash.vstpreset"
 # The installed tool finds the installed bundle by itself, never the build that
 # made it (which exists while this runs).
 loaded=$(loaded_bundle "$BIN_DIR/solenne")
 [ "$loaded" = "$VST3_DIR/Solenne.vst3" ] || fail "the installed tool loads '$loaded', not $VST3_DIR/Solenne.vst3"
-# ... and loads the installed bundle and renders with an installed preset.
+# ... and loads the installed bundle and renders with a factory preset.
 grep -q "Classes (2)" <<<"$("$BIN_DIR/solenne" info --plugin "$VST3_DIR/Solenne.vst3")" || fail "the tool cannot load the installed plug-in"
-"$BIN_DIR/solenne" ir "$work/wash.wav" --plugin "$VST3_DIR/Solenne.vst3" \
-  --preset-file "$VST3_DIR/presets/Tamsk/Solenne/Wash.vstpreset" --length 1 >/dev/null
-[ -s "$work/wash.wav" ] || fail "no impulse response rendered with an installed preset"
+"$BIN_DIR/solenne" ir "$work/wash.wav" --plugin "$VST3_DIR/Solenne.vst3" --preset "[FP] Wash" --length 1 >/dev/null
+[ -s "$work/wash.wav" ] || fail "no impulse response rendered with a factory preset"
 # An LV2 host that looks in LV2_DIR finds the LV2 plug-in and runs it.
 [ -f "$LV2_DIR/Solenne.lv2/solenne_dsp.so" ] || fail "the LV2 library is not in $LV2_DIR/Solenne.lv2"
 uri=https://www.tamsk.audio/lv2/solenne
@@ -63,14 +78,19 @@ LV2_PATH="$LV2_DIR" lv2ls | grep -qx "$uri" || fail "lilv does not find $uri in 
 LV2_PATH="$LV2_DIR" lv2apply -i "$work/wash.wav" -o "$work/wash-lv2.wav" "$uri" ||
   fail "lv2apply cannot run the installed LV2 plug-in"
 [ -s "$work/wash-lv2.wav" ] || fail "nothing rendered through the installed LV2 plug-in"
-echo "installed and played: the bundle, $count presets and the tool, which finds the bundle itself; the LV2 plug-in"
+echo "installed and played: the bundle and the tool, which finds the bundle itself; the LV2 plug-in; the old preset files gone, the user's kept"
 
-printf 'mine' >"$VST3_DIR/presets/Tamsk/Solenne/My Room.vstpreset"
+# Solenne 1.0's preset files put back (its install.sh run again): the
+# uninstall takes them away too, and keeps the user's.
+cp "$old_presets"/*.vstpreset "$user_presets/"
 # Where LV2 hosts save a user's presets: a bundle of its own beside the plug-in's.
 mkdir -p "$LV2_DIR/solenne-user-presets.lv2"
 printf 'mine' >"$LV2_DIR/solenne-user-presets.lv2/manifest.ttl"
-"$folder/install.sh" --uninstall
-[ -f "$VST3_DIR/presets/Tamsk/Solenne/My Room.vstpreset" ] || fail "the uninstall deleted the user's own preset"
+said=$("$folder/install.sh" --uninstall)
+echo "$said"
+grep -qF "14 factory preset files of an earlier release" <<<"$said" || fail "the uninstall does not say it removed the old preset files"
+left=$(cd "$user_presets" && ls | tr '\n' '|')
+[ "$left" = "My Room.vstpreset|" ] || fail "after the uninstall the preset folder holds '$left'"
 [ -f "$LV2_DIR/solenne-user-presets.lv2/manifest.ttl" ] || fail "the uninstall deleted the user's LV2 presets"
 [ ! -e "$LV2_DIR/Solenne.lv2" ] || fail "the uninstall left $LV2_DIR/Solenne.lv2"
 rm "$VST3_DIR/presets/Tamsk/Solenne/My Room.vstpreset"
@@ -113,7 +133,6 @@ cases=(
   "uninstall with LV2_DIR a file|printf mine >lv2|plugins|lv2|bin|$folder|--uninstall|1|LV2_DIR lv2 is a file, not a folder"
   "VST3_DIR inside a file|printf mine >f|f/vst3|lv2|bin|$folder||1|cannot make VST3_DIR f/vst3: f is not a folder"
   "LV2_DIR inside a file|printf mine >f|plugins|f/lv2|bin|$folder||1|cannot make LV2_DIR f/lv2: f is not a folder"
-  "the preset folder is a file|mkdir -p plugins/presets/Tamsk && printf mine >plugins/presets/Tamsk/Solenne|plugins|lv2|bin|$folder||1|the preset folder plugins/presets/Tamsk/Solenne is a file, not a folder"
   "a library is missing||plugins|lv2|bin|$work/lacking||1|libmissing.so.1;;sudo apt install;;Nothing was installed"
   "uninstall with nothing installed||plugins|lv2|bin|$folder|--uninstall|0|Solenne is not installed in plugins, lv2 or bin: nothing to remove"
   "uninstall from empty folders|mkdir plugins lv2 bin|plugins|lv2|bin|$folder|--uninstall|0|nothing to remove"

@@ -310,17 +310,40 @@ tresult PLUGIN_API QrEditController::setComponentState(IBStream* state) { return
 tresult PLUGIN_API QrEditController::setState(IBStream* state) { return loadState(state, true); }
 
 // Reads the processor's state or the controller's own: the same layout.
+// The host knows the values it last set, not what a load makes of them (the
+// program index above all, which only the controller's own state carries):
+// when any value differs at the end, the host is asked to re-read them on the
+// UI thread's next turn, never from inside its call, and not at all when
+// nothing changed.
 tresult QrEditController::loadState(IBStream* state, bool adoptProgram) {
     if (!state) return kInvalidArgument;
     HostCall call(this);
-    isLoadingState = true;
-    StateContents contents;
     try {
-        contents = readState(state, paramRegistry.size());
+        const std::vector<double> before = normalizedValues();
+        isLoadingState = true;
+        const tresult result = applyState(state, adoptProgram);
+        isLoadingState = false;
+        if (componentHandler && normalizedValues() != before) deferRestart(kParamValuesChanged);
+        return result;
     } catch (const std::bad_alloc&) {
         isLoadingState = false;
         return kOutOfMemory;
     }
+}
+
+std::vector<double> QrEditController::normalizedValues() {
+    std::vector<double> values;
+    const int32 count = getParameterCount();
+    values.reserve(static_cast<size_t>(count));
+    for (int32 i = 0; i < count; ++i) {
+        const Parameter* parameter = parameters.getParameterByIndex(i);
+        values.push_back(parameter ? parameter->getNormalized() : 0.0);
+    }
+    return values;
+}
+
+tresult QrEditController::applyState(IBStream* state, bool adoptProgram) {
+    const StateContents contents = readState(state, paramRegistry.size());
     IEditController* self = this;
     for (size_t i = 0; i < contents.values.size(); ++i) {
         const double stored = contents.values[i];
@@ -328,10 +351,7 @@ tresult QrEditController::loadState(IBStream* state, bool adoptProgram) {
         const ParamDescriptor& row = paramRegistry.at(static_cast<int32_t>(i));
         self->setParamNormalized(row.id, toNormalized(row, stored));
     }
-    if (!contents.headerRead || !contents.valuesComplete) {
-        isLoadingState = false;
-        return kResultFalse;
-    }
+    if (!contents.headerRead || !contents.valuesComplete) return kResultFalse;
     if (adoptProgram && contents.hasProgramIndex) {
         int32_t p = contents.programIndex;
         currentProgram = p;
@@ -347,7 +367,6 @@ tresult QrEditController::loadState(IBStream* state, bool adoptProgram) {
         }
         currentProgram = p;
     }
-    isLoadingState = false;
     return kResultOk;
 }
 

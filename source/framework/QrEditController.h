@@ -144,8 +144,13 @@ private:
     std::atomic<Steinberg::int32> pendingRestart{0};  ///< flags; set from any thread
     QrUiTurn uiTurn{[this] { sendDeferred(); }};
 
-    /// Applies a state stream; `adoptProgram` takes its program index as the current program.
+    /// Applies a state stream; `adoptProgram` takes its program index as the
+    /// current program. Asks the host to re-read the values when any changed.
     Steinberg::tresult loadState(Steinberg::IBStream* state, bool adoptProgram);
+    /// The part of loadState that reads the stream and sets the values.
+    Steinberg::tresult applyState(Steinberg::IBStream* state, bool adoptProgram);
+    /// Every host parameter's normalized value, the program's included, by index.
+    std::vector<double> normalizedValues();
     /// Sets preset `index`'s values, each as a complete edit to the host when `sendEdits`.
     void setPresetValues(int32_t index, bool sendEdits);
     int32_t presetCount();

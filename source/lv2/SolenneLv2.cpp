@@ -26,6 +26,11 @@ SolenneLv2::SolenneLv2(double sampleRate, const LV2_Feature* const* features)
       urids_(mapStateUrids(features)),
       silence_(kSpareFrames, 0.0f),
       discard_(kSpareFrames, 0.0f) {
+    if (const LV2_URID_Map* map = findMap(features); map && map->map) {
+        lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(map));
+        notifyUrids_.controlValues = map->map(map->handle, kControlValuesUri);
+        notifyUrids_.valuesKey = map->map(map->handle, kControlValuesKey);
+    }
     // LV2 announces no block size; the engine needs none.
     engine_.prepare(sampleRate, 0);
 }
@@ -44,9 +49,12 @@ void SolenneLv2::connectPort(uint32_t port, void* data) {
         case kOutR:
             outR_ = static_cast<float*>(data);
             break;
+        case kNotifyPort:
+            notify_ = static_cast<LV2_Atom_Sequence*>(data);
+            break;
         default:
-            if (port >= kFirstControlPort && port < kNumPorts)
-                controls_[port - kFirstControlPort] = static_cast<const float*>(data);
+            if (const int32_t row = rowOfPort(port); row >= 0)
+                controls_[row] = static_cast<const float*>(data);
             break;
     }
 }
@@ -56,12 +64,51 @@ void SolenneLv2::activate() { engine_.reset(); }
 void SolenneLv2::readControls() {
     for (int32_t i = 0; i < driver_.size(); ++i) {
         const float* port = controls_[i];
-        driver_.setPlain(i, port ? static_cast<double>(*port) : driver_.row(i).defaultValue);
+        if (port) {
+            current_[i] = *port;
+            driver_.setPlain(i, static_cast<double>(current_[i]));
+        } else {
+            current_[i] = static_cast<float>(driver_.row(i).defaultValue);
+            driver_.setPlain(i, driver_.row(i).defaultValue);
+        }
     }
+}
+
+void SolenneLv2::notify() {
+    if (!notify_) return;
+    const uint32_t capacity = notify_->atom.size;
+    if (!notifyUrids_.valid() || capacity < sizeof(LV2_Atom_Sequence_Body)) {
+        // Nothing this instance can write: an empty buffer.
+        notify_->atom.size = 0;
+        return;
+    }
+    // The values as the ports hold them, compared bit for bit: what a host
+    // would report to an editor as the ports' values.
+    const bool changed = !toldAny_ || std::memcmp(current_, told_, sizeof current_) != 0;
+    lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(notify_),
+                              capacity + static_cast<uint32_t>(sizeof(LV2_Atom)));
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head(&forge_, &sequence, 0);
+    // Told only when the whole event fits; otherwise the next block tries again.
+    constexpr uint32_t kEventSize = static_cast<uint32_t>(
+        sizeof(LV2_Atom_Event) + sizeof(LV2_Atom_Object_Body) + sizeof(LV2_Atom_Property_Body) +
+        sizeof(LV2_Atom_Vector_Body) + sizeof(float) * kNumParams);
+    if (changed && capacity >= sizeof(LV2_Atom_Sequence_Body) + lv2_atom_pad_size(kEventSize)) {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time(&forge_, 0);
+        lv2_atom_forge_object(&forge_, &object, 0, notifyUrids_.controlValues);
+        lv2_atom_forge_key(&forge_, notifyUrids_.valuesKey);
+        lv2_atom_forge_vector(&forge_, sizeof(float), forge_.Float, kNumParams, current_);
+        lv2_atom_forge_pop(&forge_, &object);
+        std::memcpy(told_, current_, sizeof told_);
+        toldAny_ = true;
+    }
+    lv2_atom_forge_pop(&forge_, &sequence);
 }
 
 void SolenneLv2::run(uint32_t numFrames) {
     readControls();
+    notify();
     if (inL_ && inR_ && outL_ && outR_ && numFrames <= static_cast<uint32_t>(INT32_MAX)) {
         driver_.runBlock(engine_, inL_, inR_, outL_, outR_, static_cast<int32_t>(numFrames));
     } else {

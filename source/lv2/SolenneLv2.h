@@ -1,7 +1,10 @@
 #pragma once
 // Solenne as an LV2 plug-in instance: the reverb engine driven by the driver
-// every format shares, from ten control ports, over the host's audio ports.
+// every format shares, from its control ports, over the host's audio ports;
+// the control ports' values told on the notification port when they change.
 
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -35,7 +38,11 @@ public:
     /// ports' values, limited to their ranges (not a number: the default).
     /// One engine call over the block when every audio port is connected; an
     /// unconnected input reads as silence and an unconnected output is
-    /// discarded, the block then going through in pieces. Real-time safe.
+    /// discarded, the block then going through in pieces.
+    /// When any control port holds another value than the last notification
+    /// told (in the first block: any value), the notification port gets one
+    /// event at frame 0 with every control port's value; otherwise an empty
+    /// sequence. Real-time safe.
     void run(uint32_t numFrames);
 
     /// Stores the state's format version (nothing else: the control values
@@ -59,7 +66,16 @@ private:
     /// The URIDs mapped at instantiation, else mapped through `features` now.
     StateUrids stateUrids(const LV2_Feature* const* features) const;
 
+    /// The URIDs the notification is written with; zero when unmapped.
+    struct NotifyUrids {
+        LV2_URID controlValues = 0;
+        LV2_URID valuesKey = 0;
+        bool valid() const { return controlValues != 0 && valuesKey != 0; }
+    };
+
     void readControls();
+    /// Writes the notification port's sequence for this block.
+    void notify();
     /// The block in pieces of at most kSpareFrames, with the spare buffers in
     /// place of unconnected audio ports.
     void runInPieces(uint32_t numFrames);
@@ -75,6 +91,12 @@ private:
     float* outL_ = nullptr;
     float* outR_ = nullptr;
     const float* controls_[kNumParams] = {};
+    float current_[kNumParams] = {};  ///< the control ports' values in this block, by row
+    float told_[kNumParams] = {};     ///< ... as the last notification told them (bits compared)
+    bool toldAny_ = false;
+    LV2_Atom_Sequence* notify_ = nullptr;
+    LV2_Atom_Forge forge_{};
+    NotifyUrids notifyUrids_;
     std::vector<float> silence_;  ///< zeros, read in place of an unconnected input
     std::vector<float> discard_;  ///< written in place of an unconnected output
 };

@@ -28,24 +28,73 @@ constexpr const char* kPresetUriBase = "https://www.tamsk.audio/lv2/solenne/pres
 constexpr const char* kStateFormatVersionKey = "https://www.tamsk.audio/lv2/solenne#formatVersion";
 constexpr int32_t kStateFormatVersion = 1;
 
-/// Port indices: the four audio ports, then one control input per
-/// parameter in table order (port kFirstControlPort + table index).
+/// Port indices. Hosts keep them in sessions and presets: a port never moves
+/// and a new one takes the next free index. The four audio ports come first,
+/// then a control input per parameter of the table (kControlPorts says which
+/// port is which row), then the notification output.
 enum PortIndex : uint32_t {
     kInL = 0,
     kInR = 1,
     kOutL = 2,
     kOutR = 3,
-    kFirstControlPort = 4,
-    kNumPorts = kFirstControlPort + kNumParams,
+    /// An atom:Sequence output: after any block in which a control input's
+    /// value changed, one event with every control input's value, for the
+    /// editor of a host that does not tell it of values the host itself set.
+    kNotifyPort = 14,
+    kNumPorts = 15,
 };
 
-constexpr const char* kAudioPortSymbols[kFirstControlPort] = {"in_l", "in_r", "out_l", "out_r"};
-constexpr const char* kAudioPortNames[kFirstControlPort] = {"In L", "In R", "Out L", "Out R"};
-/// The control ports' symbols, by table index.
-constexpr const char* kControlPortSymbols[kNumParams] = {
-    "pre_delay", "diffusion", "brightness", "reverb_time", "early_late",
-    "mix",       "room_size", "er_spread",  "output_l",    "output_r",
+constexpr const char* kAudioPortSymbols[4] = {"in_l", "in_r", "out_l", "out_r"};
+constexpr const char* kAudioPortNames[4] = {"In L", "In R", "Out L", "Out R"};
+constexpr const char* kNotifyPortSymbol = "notify";
+constexpr const char* kNotifyPortName = "Notifications";
+/// The largest notification a block writes is well within this (hosts give
+/// at least this much to the port).
+constexpr uint32_t kNotifyMinimumSize = 512;
+
+/// A control input port and the parameter (table row) it carries.
+struct ControlPort {
+    uint32_t port;
+    int32_t row;
+    const char* symbol;
 };
+/// Every control input, in table order: kControlPorts[row].row == row.
+constexpr ControlPort kControlPorts[kNumParams] = {
+    {4, kPreDelay, "pre_delay"},     {5, kDiffusion, "diffusion"},  {6, kBrightness, "brightness"},
+    {7, kReverbTime, "reverb_time"}, {8, kEarlyLate, "early_late"}, {9, kMasterMix, "mix"},
+    {10, kRoomSize, "room_size"},    {11, kErSpread, "er_spread"},  {12, kOutputLevelL, "output_l"},
+    {13, kOutputLevelR, "output_r"},
+};
+
+/// The control input of table row `row`; -1 for a row without one.
+constexpr int32_t portOfRow(int32_t row) {
+    for (const ControlPort& c : kControlPorts)
+        if (c.row == row) return static_cast<int32_t>(c.port);
+    return -1;
+}
+/// The table row that port `port` carries; -1 for a port that is no control input.
+constexpr int32_t rowOfPort(uint32_t port) {
+    for (const ControlPort& c : kControlPorts)
+        if (c.port == port) return c.row;
+    return -1;
+}
+
+constexpr bool controlPortsFollowTheTable() {
+    for (int32_t row = 0; row < kNumParams; ++row) {
+        const ControlPort& c = kControlPorts[row];
+        if (c.row != row || c.port < 4 || c.port >= kNumPorts || c.port == kNotifyPort) return false;
+        for (int32_t other = 0; other < row; ++other)
+            if (kControlPorts[other].port == c.port) return false;
+    }
+    return true;
+}
+static_assert(controlPortsFollowTheTable(), "each row one control port of its own, in table order");
+
+/// The notification's URIs/// The notification's URIs: an atom:Object of type kControlValuesUri whose
+/// one property, kControlValuesKey, is an atom:Vector of atom:Float, the
+/// control inputs' values by table row.
+constexpr const char* kControlValuesUri = "https://www.tamsk.audio/lv2/solenne#ControlValues";
+constexpr const char* kControlValuesKey = "https://www.tamsk.audio/lv2/solenne#values";
 
 }  // namespace lv2
 }  // namespace solenne

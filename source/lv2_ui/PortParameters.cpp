@@ -12,11 +12,12 @@ PortParameters::PortParameters(const ParamRegistry& registry, LV2UI_Write_Functi
     // control port's value right after instantiating the UI).
     for (const ParamDescriptor& row : registry.rows()) values.push_back(toNormalized(row, row.defaultValue));
     gestures.assign(values.size(), 0);
+    lastEdits.assign(values.size(), LastEdit{});
 }
 
 int32_t PortParameters::portOf(int32_t id) const {
     if (!has(id)) return -1;
-    return static_cast<int32_t>(kFirstControlPort) + registry().indexOf(static_cast<uint32_t>(id));
+    return solenne::lv2::portOfRow(registry().indexOf(static_cast<uint32_t>(id)));
 }
 
 double PortParameters::normalized(int32_t id) const {
@@ -35,8 +36,9 @@ void PortParameters::performEdit(int32_t id, double normalized) {
     const int32_t index = registry().indexOf(static_cast<uint32_t>(id));
     const double n = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
     values[static_cast<size_t>(index)] = n;
-    call({Call::kWrite, static_cast<uint32_t>(portOf(id)),
-          static_cast<float>(toPlain(registry().at(index), n))});
+    const float plain = static_cast<float>(toPlain(registry().at(index), n));
+    lastEdits[static_cast<size_t>(index)] = {plain, std::chrono::steady_clock::now(), true};
+    call({Call::kWrite, static_cast<uint32_t>(portOf(id)), plain});
 }
 
 void PortParameters::endEdit(int32_t id) {
@@ -47,11 +49,30 @@ void PortParameters::endEdit(int32_t id) {
 }
 
 void PortParameters::portEvent(uint32_t port, float plain) {
-    if (port < kFirstControlPort || !std::isfinite(plain)) return;
-    const uint32_t index = port - kFirstControlPort;
-    if (index >= static_cast<uint32_t>(registry().size())) return;
-    if (gestures[index] > 0) return;
-    values[index] = toNormalized(registry().at(static_cast<int32_t>(index)), static_cast<double>(plain));
+    const int32_t index = solenne::lv2::rowOfPort(port);
+    if (index < 0 || index >= registry().size() || !std::isfinite(plain)) return;
+    const auto i = static_cast<size_t>(index);
+    if (gestures[i] > 0) return;
+    // The host's own word on the port ends any wait for the last edit.
+    lastEdits[i].waiting = false;
+    values[i] = toNormalized(registry().at(index), static_cast<double>(plain));
+}
+
+void PortParameters::notifiedValue(uint32_t port, float plain) {
+    const int32_t index = solenne::lv2::rowOfPort(port);
+    if (index < 0 || index >= registry().size() || !std::isfinite(plain)) return;
+    const auto i = static_cast<size_t>(index);
+    if (gestures[i] > 0) return;
+    LastEdit& edit = lastEdits[i];
+    if (edit.waiting) {
+        // A notification of an older value may still be on its way when the
+        // edit is made; the plug-in tells the edit's value once it has it.
+        constexpr auto kWhile = std::chrono::milliseconds(500);
+        const bool over = std::chrono::steady_clock::now() - edit.when > kWhile;
+        if (plain != edit.plain && !over) return;
+        edit.waiting = false;
+    }
+    values[i] = toNormalized(registry().at(index), static_cast<double>(plain));
 }
 
 void PortParameters::call(const Call& c) {

@@ -14,6 +14,7 @@
 
 #include <lv2/ui/ui.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -26,9 +27,6 @@ namespace lv2ui {
 
 class PortParameters : public QrParameterHost {
 public:
-    /// The port of the table's first parameter; the others follow in table order.
-    static constexpr uint32_t kFirstControlPort = solenne::lv2::kFirstControlPort;
-
     /// `registry` outlives this object; `touch` may be none.
     PortParameters(const ParamRegistry& registry, LV2UI_Write_Function write, LV2UI_Controller controller,
                    const LV2UI_Touch* touch);
@@ -44,6 +42,13 @@ public:
     /// that are no parameter's are ignored, and so is a parameter's while the
     /// user's gesture on it lasts: the host reports back what the gesture sent.
     void portEvent(uint32_t port, float plain);
+    /// The value a parameter's port held when the plug-in last told its
+    /// values (its notification output; for hosts that report no values of
+    /// their own setting). Ignored like a port event during a gesture, and
+    /// for a short while after the user's last edit of the port until it
+    /// tells that edit's value: until then it may tell values the host set
+    /// before that edit reached the plug-in.
+    void notifiedValue(uint32_t port, float plain);
 
     /// Marks a call of the host's into the UI for its duration (calls nest).
     class HostCall {
@@ -75,6 +80,14 @@ private:
     const LV2UI_Touch* touch;
     std::vector<double> values;     ///< normalized, by table index
     std::vector<int32_t> gestures;  ///< gestures in progress, by table index
+    /// The user's last edit of each parameter and when it was made, until the
+    /// plug-in tells that value or the while is over; by table index.
+    struct LastEdit {
+        float plain = 0;
+        std::chrono::steady_clock::time_point when;
+        bool waiting = false;
+    };
+    std::vector<LastEdit> lastEdits;
     std::vector<Call> pending;
     int32_t hostCallDepth = 0;
 };

@@ -15,6 +15,7 @@
 // else the desktop's (Xft.dpi), as the VST3 editor's.
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
@@ -90,6 +91,11 @@ struct HostFeatures {
     const LV2UI_Touch* touch = nullptr;
     double scale = 0;  ///< the host's ui:scaleFactor; 0 without one
     std::string title;
+    /// What the plug-in's notifications are read with; zero without urid:map.
+    struct NotifyUrids {
+        LV2_URID eventTransfer = 0, object = 0, blank = 0, vector = 0, floatType = 0;
+        LV2_URID controlValues = 0, valuesKey = 0;
+    } notify;
 };
 
 HostFeatures readFeatures(const LV2_Feature* const* features) {
@@ -110,6 +116,16 @@ HostFeatures readFeatures(const LV2_Feature* const* features) {
         } else if (!std::strcmp(uri, LV2_OPTIONS__options)) {
             options = static_cast<const LV2_Options_Option*>((*f)->data);
         }
+    }
+    if (map && map->map) {
+        auto id = [map](const char* uri) { return map->map(map->handle, uri); };
+        host.notify = {id(LV2_ATOM__eventTransfer),
+                       id(LV2_ATOM__Object),
+                       id(LV2_ATOM__Blank),
+                       id(LV2_ATOM__Vector),
+                       id(LV2_ATOM__Float),
+                       id(solenne::lv2::kControlValuesUri),
+                       id(solenne::lv2::kControlValuesKey)};
     }
     if (!map || !map->map || !options) return host;
     const LV2_URID scaleKey = map->map(map->handle, LV2_UI__scaleFactor);
@@ -160,6 +176,7 @@ public:
     }
 
     PortParameters& ports() { return parameters; }
+    const HostFeatures::NotifyUrids& notifyUrids() const { return host.notify; }
 
     /// The editor's window in the host's parent; false when it cannot be made.
     bool embed(LV2UI_Widget* widget) {
@@ -327,11 +344,44 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
 
 void cleanup(LV2UI_Handle handle) { delete self(handle); }
 
+// The plug-in's notification of its control ports' values (an atom:Object
+// with one atom:Vector of atom:Float, by table row), as the host transfers it
+// from the notification port: each value is told to its port.
+void readNotification(PortParameters& ports, const HostFeatures::NotifyUrids& urids, uint32_t size,
+                      const void* buffer) {
+    if (size < sizeof(LV2_Atom)) return;
+    const auto* atom = static_cast<const LV2_Atom*>(buffer);
+    if (atom->size > size - sizeof(LV2_Atom) || atom->size < sizeof(LV2_Atom_Object_Body)) return;
+    if (atom->type != urids.object && atom->type != urids.blank) return;
+    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(atom);
+    if (object->body.otype != urids.controlValues) return;
+    LV2_ATOM_OBJECT_FOREACH(object, property) {
+        if (property->key != urids.valuesKey || property->value.type != urids.vector) continue;
+        if (property->value.size < sizeof(LV2_Atom_Vector_Body)) continue;
+        const auto* vector = reinterpret_cast<const LV2_Atom_Vector*>(&property->value);
+        if (vector->body.child_type != urids.floatType || vector->body.child_size != sizeof(float)) continue;
+        const uint32_t count = (property->value.size - sizeof(LV2_Atom_Vector_Body)) / sizeof(float);
+        const auto* values = reinterpret_cast<const uint8_t*>(vector + 1);
+        for (uint32_t row = 0; row < count && row < static_cast<uint32_t>(solenne::kNumParams); ++row) {
+            float value;
+            std::memcpy(&value, values + row * sizeof(float), sizeof value);
+            const int32_t port = solenne::lv2::portOfRow(static_cast<int32_t>(row));
+            if (port >= 0) ports.notifiedValue(static_cast<uint32_t>(port), value);
+        }
+    }
+}
+
 void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
-    if (!handle || format != 0 || size != sizeof(float) || !buffer) return;
-    float value;
-    std::memcpy(&value, buffer, sizeof value);
-    self(handle)->ports().portEvent(port, value);
+    if (!handle || !buffer) return;
+    SolenneUi* ui = self(handle);
+    if (format == 0 && size == sizeof(float)) {
+        float value;
+        std::memcpy(&value, buffer, sizeof value);
+        ui->ports().portEvent(port, value);
+    } else if (port == solenne::lv2::kNotifyPort && format != 0 &&
+               format == ui->notifyUrids().eventTransfer) {
+        readNotification(ui->ports(), ui->notifyUrids(), size, buffer);
+    }
 }
 
 int idle(LV2UI_Handle handle) { return handle ? self(handle)->idle() : 1; }

@@ -2,7 +2,7 @@
 # Runs one case of the Ardour suite: Ardour 7's headless Lua session tool
 # (ardour7-lua, Dummy audio backend) against the built bundle.
 #   run_case.sh CASE BUNDLE SOLENNE_TOOL WORK_DIR
-# CASE: scan | presets-fresh | presets-sequence | preset-files | reopen | render | lv2 | lv2-render
+# CASE: scan | presets-fresh | presets-sequence | preset-menu | preset-files | reopen | render | lv2 | lv2-render
 # Each case gets a fresh WORK_DIR/CASE with its own HOME and XDG folders, a
 # copy of the bundle in that HOME's ~/.vst3 and the VST3 cache that Ardour's
 # scanner writes for it, so the user's own settings are never touched. Every
@@ -45,7 +45,21 @@ export SOLENNE_ARDOUR_DIR=$here SOLENNE_ARDOUR_WORK=$work
 # A copy, not a link: a rebuild during the run must not invalidate the cache.
 # The scanner stamps its cache in whole seconds and Ardour ignores a cache
 # older than the module, so the copy is dated a little in the past.
-cp -r "$bundle" "$HOME/.vst3/Solenne.vst3"
+if [ "$case_name" = preset-menu ]; then
+  # Installed as users install it (make install runs the same install.sh),
+  # over a release that left its preset files in the VST3 preset folder,
+  # beside a preset the user saved there.
+  old_presets=$here/../fixtures/factory-presets-1.0
+  user_presets=$HOME/.vst3/presets/Tamsk/Solenne
+  mkdir -p "$user_presets"
+  cp "$old_presets"/*.vstpreset "$user_presets/"
+  cp "$old_presets/Chamber.vstpreset" "$user_presets/My Chamber.vstpreset"
+  bash "$here/../../scripts/stage_linux.sh" "$(dirname "$bundle")" "$work/stage" || fail "cannot lay out the install"
+  VST3_DIR=$HOME/.vst3 LV2_DIR=$HOME/.lv2 BIN_DIR=$HOME/.local/bin sh "$work/stage/install.sh" ||
+    fail "install.sh failed"
+else
+  cp -r "$bundle" "$HOME/.vst3/Solenne.vst3"
+fi
 find "$HOME/.vst3/Solenne.vst3" -exec touch -h -d "@$(($(date +%s) - 10))" {} +
 cp "$here"/export/solenne-test.format "$here"/export/solenne-test.preset "$XDG_CONFIG_HOME/ardour7/export/"
 mkdir -p "$XDG_CONFIG_HOME/ardour7/scripts"
@@ -152,6 +166,13 @@ case $case_name in
   presets-fresh | presets-sequence)
     export_presets
     SOLENNE_ARDOUR_MODE=${case_name#presets-} ardour factory_presets.lua
+    ;;
+  preset-menu)
+    export_presets
+    sed 's|^.*/\(.*\)\.vstpreset$|[FP] \1|' "$work/presets.list" >"$work/factory.list"
+    [ "$(wc -l <"$work/factory.list")" -eq 14 ] || fail "solenne presets lists $(wc -l <"$work/factory.list") factory presets"
+    export SOLENNE_ARDOUR_OWN_PRESET="My Chamber"
+    ardour preset_menu.lua
     ;;
   preset-files)
     export_presets

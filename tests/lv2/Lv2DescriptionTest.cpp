@@ -4,15 +4,20 @@
 // them in sessions, so they must never change.
 
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
+#include <sord/sord.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Lv2TestHost.h"
+#include "lv2/SolenneLv2Identity.h"
 #include "lv2/ttl/Lv2Turtle.h"
 #include "params/SolenneParams.h"
 #include "solenne/SolenneVersion.h"
@@ -104,11 +109,30 @@ TEST(Lv2Plugin, EveryReleaseNumbersEvenAndHigherThanTheOneBefore) {
         EXPECT_THROW(lv2VersionOf(bad), std::invalid_argument) << "\"" << bad << "\"";
 }
 
-TEST(Lv2Plugin, PortsAreTheAudioPairsThenTheParameterTable) {
+// The ports hosts keep in sessions and presets by index and symbol: the audio
+// pairs, the ten parameters at 4 to 13, the notification output at 14.
+TEST(Lv2Plugin, PortsAreTheAudioPairsThenTheParameterTableThenTheNotifications) {
     const LilvPlugin* plugin = world().plugin;
     ASSERT_TRUE(plugin);
     LilvWorld* w = world().world;
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 14u);
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 15u);
+
+    {
+        const LilvPort* notify = lilv_plugin_get_port_by_index(plugin, 14);
+        ASSERT_TRUE(notify);
+        EXPECT_EQ(text(lilv_port_get_symbol(plugin, notify)), "notify");
+        const Node atomPort = uriNode(w, LV2_ATOM__AtomPort);
+        const Node output = uriNode(w, kLv2 + "OutputPort");
+        EXPECT_TRUE(lilv_port_is_a(plugin, notify, atomPort.get()));
+        EXPECT_TRUE(lilv_port_is_a(plugin, notify, output.get()));
+        const Node bufferType = uriNode(w, LV2_ATOM__bufferType);
+        LilvNodes* types = lilv_port_get_value(plugin, notify, bufferType.get());
+        EXPECT_EQ(types ? text(lilv_nodes_get_first(types)) : std::string(), LV2_ATOM__Sequence);
+        lilv_nodes_free(types);
+        // Hosts that know no atom ports (lv2apply) may leave it unconnected.
+        const Node optional = uriNode(w, kLv2 + "connectionOptional");
+        EXPECT_TRUE(lilv_port_has_property(plugin, notify, optional.get()));
+    }
 
     const char* const audio[4] = {"in_l", "in_r", "out_l", "out_r"};
     const Node audioClass = uriNode(w, kLv2 + "AudioPort");
@@ -187,6 +211,64 @@ TEST(Lv2Plugin, PortsAreTheAudioPairsThenTheParameterTable) {
             expected[static_cast<float>(row.minValue + k)] = row.listStrings[k];
         EXPECT_EQ(points, expected);
     }
+}
+
+// A list port's scale points, read from the plug-in's Turtle into a model as
+// hosts' RDF libraries keep it, come in value order. (lilv 0.24 itself hands
+// them out in the order of the memory it allocated them in, whatever the
+// Turtle says; a host that takes its order as the value order may show the
+// wrong entry there.)
+TEST(Lv2Plugin, ListEntriesAreInValueOrderInTheModel) {
+    SordWorld* sw = sord_world_new();
+    SordModel* model = sord_new(sw, SORD_SPO | SORD_OPS, false);
+    const std::string file = std::string(SOLENNE_LV2_BUNDLE) + "/solenne.ttl";
+    SerdEnv* env = serd_env_new(nullptr);
+    SerdReader* reader = sord_new_reader(model, env, SERD_TURTLE, nullptr);
+    const std::string base = "file://" + file;
+    SerdNode baseNode = serd_node_from_string(SERD_URI, reinterpret_cast<const uint8_t*>(base.c_str()));
+    serd_env_set_base_uri(env, &baseNode);
+    ASSERT_EQ(serd_reader_read_file(reader, reinterpret_cast<const uint8_t*>(file.c_str())), SERD_SUCCESS);
+    auto uriOf = [sw](const std::string& u) {
+        return sord_new_uri(sw, reinterpret_cast<const uint8_t*>(u.c_str()));
+    };
+    SordNode* symbolKey = uriOf(kLv2 + "symbol");
+    SordNode* pointKey = uriOf(kLv2 + "scalePoint");
+    SordNode* valueKey = uriOf("http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
+    int lists = 0;
+    const ParamDescriptor* table = quorelle::solenne::getParamDescriptors();
+    for (int32_t i = 0; i < quorelle::solenne::kNumParams; ++i) {
+        if (table[i].kind != quorelle::kStepped || table[i].listCount == 0) continue;
+        ++lists;
+        const std::string symbol = quorelle::solenne::lv2::kControlPorts[i].symbol;
+        SordNode* symbolText =
+            sord_new_literal(sw, nullptr, reinterpret_cast<const uint8_t*>(symbol.c_str()), nullptr);
+        SordNode* port = sord_get(model, nullptr, symbolKey, symbolText, nullptr);
+        ASSERT_TRUE(port) << symbol;
+        std::vector<float> values;
+        SordIter* it = sord_search(model, port, pointKey, nullptr, nullptr);
+        for (; !sord_iter_end(it); sord_iter_next(it)) {
+            SordNode* value =
+                sord_get(model, sord_iter_get_node(it, SORD_OBJECT), valueKey, nullptr, nullptr);
+            ASSERT_TRUE(value) << symbol;
+            values.push_back(std::stof(reinterpret_cast<const char*>(sord_node_get_string(value))));
+            sord_node_free(sw, value);
+        }
+        sord_iter_free(it);
+        std::vector<float> expected;
+        for (int32_t k = 0; k < table[i].listCount; ++k)
+            expected.push_back(static_cast<float>(table[i].minValue + k));
+        EXPECT_EQ(values, expected) << symbol;
+        sord_node_free(sw, port);
+        sord_node_free(sw, symbolText);
+    }
+    EXPECT_EQ(lists, 2) << "Room Size and Early Reflection Spread";
+    sord_node_free(sw, symbolKey);
+    sord_node_free(sw, pointKey);
+    sord_node_free(sw, valueKey);
+    serd_reader_free(reader);
+    serd_env_free(env);
+    sord_free(model);
+    sord_world_free(sw);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace lv2 {
 namespace {
 
 const char* const kPrefixes =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
@@ -25,6 +26,7 @@ const char* const kPrefixes =
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
@@ -89,6 +91,17 @@ std::string unitOf(const ParamDescriptor& row) {
     throw std::runtime_error(std::string("no LV2 unit for \"") + units + "\" of " + row.name);
 }
 
+void writeNotifyPort(std::ostringstream& out) {
+    out << "        a atom:AtomPort , lv2:OutputPort ;\n"
+        << "        atom:bufferType atom:Sequence ;\n"
+        << "        atom:supports " << uri(kControlValuesUri) << " ;\n"
+        << "        lv2:portProperty lv2:connectionOptional ;\n"
+        << "        rsz:minimumSize " << kNotifyMinimumSize << " ;\n"
+        << "        lv2:index " << kNotifyPort << " ;\n"
+        << "        lv2:symbol " << quoted(kNotifyPortSymbol) << " ;\n"
+        << "        lv2:name " << quoted(kNotifyPortName) << "\n";
+}
+
 void writeAudioPort(std::ostringstream& out, uint32_t index) {
     out << "        a lv2:AudioPort , "
         << (index == kInL || index == kInR ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
@@ -97,10 +110,22 @@ void writeAudioPort(std::ostringstream& out, uint32_t index) {
         << "        lv2:name " << quoted(kAudioPortNames[index]) << "\n";
 }
 
-void writeControlPort(std::ostringstream& out, int32_t tableIndex, const ParamDescriptor& row) {
+/// The label of a list entry's scale point: the port's symbol and the
+/// entry's number, zero-padded, so that the points' order by label is their
+/// order by value.
+std::string scalePointLabel(const ControlPort& port, int32_t entry) {
+    char number[16];
+    std::snprintf(number, sizeof(number), "%03d", static_cast<int>(entry));
+    return std::string("_:") + port.symbol + "_" + number;
+}
+
+/// A control input's statements; the scale points of a list go to `points`,
+/// each a resource of its own, named by scalePointLabel.
+void writeControlPort(std::ostringstream& out, std::ostringstream& points, const ControlPort& port,
+                      const ParamDescriptor& row) {
     out << "        a lv2:ControlPort , lv2:InputPort ;\n"
-        << "        lv2:index " << kFirstControlPort + static_cast<uint32_t>(tableIndex) << " ;\n"
-        << "        lv2:symbol " << quoted(kControlPortSymbols[tableIndex]) << " ;\n"
+        << "        lv2:index " << port.port << " ;\n"
+        << "        lv2:symbol " << quoted(port.symbol) << " ;\n"
         << "        lv2:name " << quoted(row.name) << " ;\n"
         << "        lv2:default " << decimal(row.defaultValue) << " ;\n"
         << "        lv2:minimum " << decimal(row.minValue) << " ;\n"
@@ -125,8 +150,10 @@ void writeControlPort(std::ostringstream& out, int32_t tableIndex, const ParamDe
                 }
                 out << " , lv2:enumeration";
                 for (int32_t i = 0; i < row.listCount; ++i) {
-                    out << " ;\n        lv2:scalePoint [ rdfs:label " << quoted(row.listStrings[i])
-                        << " ; rdf:value " << integer(row.minValue + i) << " ]";
+                    const std::string label = scalePointLabel(port, i);
+                    out << " ;\n        lv2:scalePoint " << label;
+                    points << label << " rdfs:label " << quoted(row.listStrings[i]) << " ; rdf:value "
+                           << integer(row.minValue + i) << " .\n";
                 }
             }
             break;
@@ -236,16 +263,32 @@ std::string pluginTurtle(const BundleFacts& facts) {
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
         << "    lv2:extensionData state:interface ;\n";
     if (!facts.uiBinary.empty()) out << "    ui:ui " << uri(kUiUri) << " ;\n";
-    out << "    lv2:port [\n";
-    for (uint32_t index = 0; index < kFirstControlPort; ++index) {
-        writeAudioPort(out, index);
-        out << "    ] , [\n";
-    }
+    // The ports in index order.
     const ParamDescriptor* rows = getParamDescriptors();
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        writeControlPort(out, i, rows[i]);
-        out << (i + 1 < kNumParams ? "    ] , [\n" : "    ] .\n");
+    std::ostringstream points;
+    out << "    lv2:port [\n";
+    for (uint32_t index = 0; index < kNumPorts; ++index) {
+        if (index > 0) out << "    ] , [\n";
+        const int32_t row = rowOfPort(index);
+        if (index <= kOutR) {
+            writeAudioPort(out, index);
+        } else if (index == kNotifyPort) {
+            writeNotifyPort(out);
+        } else if (row >= 0) {
+            writeControlPort(out, points, kControlPorts[row], rows[row]);
+        } else {
+            throw std::runtime_error("port " + std::to_string(index) + " is nobody's");
+        }
     }
+    out << "    ] .\n";
+    if (!points.str().empty()) out << "\n" << points.str();
+    out << "\n"
+        << uri(kControlValuesUri) << "\n"
+        << "    a rdfs:Class ;\n"
+        << "    rdfs:subClassOf atom:Object ;\n"
+        << "    rdfs:label \"Control values\" ;\n"
+        << "    rdfs:comment \"The values of the plug-in's control inputs, by parameter: an atom:Vector of "
+           "atom:Float as the value of its values property.\" .\n";
     return out.str();
 }
 
@@ -272,7 +315,7 @@ std::string presetsTurtle() {
         for (int32_t i = 0; i < kNumParams; ++i) {
             const double* value = values[static_cast<size_t>(i)];
             if (!value) throw std::runtime_error(preset.name + " leaves " + registry.at(i).name + " unset");
-            out << (i == 0 ? " [\n" : " , [\n") << "        lv2:symbol " << quoted(kControlPortSymbols[i])
+            out << (i == 0 ? " [\n" : " , [\n") << "        lv2:symbol " << quoted(kControlPorts[i].symbol)
                 << " ;\n"
                 << "        pset:value " << decimal(*value) << "\n"
                 << "    ]";

@@ -476,6 +476,53 @@ TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
     }
 }
 
+// A state load can change values behind the host's back: the program index
+// of the controller's own state, which no host sets, or values other than the
+// ones the host last set. The host hears of it once, on the UI thread's next
+// turn after the load (a validator reading the program right after the call
+// still sees the old one), and hears nothing when the load changed nothing.
+TEST_F(Controller, AStateLoadThatChangesValuesAsksForOneRereadLater) {
+    const std::vector<double> chamber = {15, 100, 10000, 1.6, 55, 40, 4, 3, 0, 0};  // preset 4
+    const std::vector<double> other = {100, 50, 2000, 3.5, 10, 90, 2, 7, -6, 6};
+    auto bytes = makeState(2, 10, other, true, 4);
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 8 + 8 * 3 + 2);
+    struct Case {
+        const char* what;
+        bool own;  ///< the controller's own state, else the processor's
+        std::vector<uint8_t> stream;
+        bool reread;
+    };
+    const Case cases[] = {
+        {"own state, another program, the same values", true, makeState(2, 10, chamber, true, 9), true},
+        {"own state, the same program and values", true, makeState(2, 10, chamber, true, 4), false},
+        {"own state without a program", true, makeState(1, 10, chamber, false), false},
+        {"processor state, other values", false, makeState(2, 10, other, true, 0), true},
+        {"processor state, the same values", false, makeState(2, 10, chamber, true, 0), false},
+        {"truncated after changing three values", true, cut, true},
+        {"empty", true, {}, false},
+    };
+    for (const Case& k : cases) {
+        vsthost::RecordingComponentHandler h;
+        std::string error;
+        auto ctl = vsthost::ControllerInstance::create(module(), &h, error);
+        ASSERT_TRUE(ctl) << error;
+        ASSERT_EQ(ctl->controller()->setParamNormalized(kProgramId, 4 / 13.0), kResultOk);
+        h.pump();
+        h.clear();
+        k.own ? ctl->loadState(k.stream) : ctl->loadComponentState(k.stream);
+        EXPECT_TRUE(h.calls().empty()) << k.what << ": nothing from inside the host's call";
+        h.pump();
+        if (k.reread) {
+            ASSERT_EQ(h.calls().size(), 1u) << k.what;
+            EXPECT_EQ(h.calls()[0], (vsthost::HostCall{vsthost::HostCall::kRestartComponent, 0, 0.0,
+                                                       RestartFlags::kParamValuesChanged}))
+                << k.what;
+        } else {
+            EXPECT_TRUE(h.calls().empty()) << k.what;
+        }
+    }
+}
+
 TEST_F(Controller, OffersNoViewButTheEditor) {
     for (const char* name : {"", "Editor", "other"}) EXPECT_EQ(c->createView(name), nullptr) << name;
     EXPECT_EQ(c->createView(nullptr), nullptr);

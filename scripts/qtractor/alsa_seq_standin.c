@@ -162,8 +162,7 @@ EXPORT int snd_seq_set_port_info(snd_seq_t *seq, int port, snd_seq_port_info_t *
 }
 
 /* No other clients: the MIDI side is empty, so there is nothing to connect
- * to (Qtractor subscribes to the system announce port, which it never
- * hears from). */
+ * to. Subscriptions are accepted and never deliver anything. */
 EXPORT int snd_seq_query_next_client(snd_seq_t *seq, snd_seq_client_info_t *info)
 {
     (void)seq; (void)info; CALLED(); return -ENOENT;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Shows what Solenne's LV2 editor does when a factory preset is chosen in
 # Qtractor (Debian 12: Qtractor 0.9.31), next to what Qtractor's own generic
-# plug-in form shows, and saves screenshots of both before and after.
+# plug-in form shows, and saves screenshots of both: before the preset, after
+# it, and after a value typed into the form (which Qtractor does send to the
+# editor).
 #
 #   scripts/qtractor/presets_in_editor.sh [BUNDLE] [OUT_DIR]
 #
@@ -12,11 +14,13 @@
 # Environment:
 #   PRESET     the factory preset to choose (default: "[FP] Slap-Back")
 #   SETTLE     seconds to wait after the preset before the "after" shots (3)
+#   TRACK_MONITOR  true monitors the track, so that Qtractor runs the
+#              plug-in while stopped (default false)
 #   CONTROL_VALUE  the PreDelay (ms) typed into the form last (50)
 #   KEEP_WORK  1 keeps the private work folder (Qtractor's and JACK's logs)
 #
 # Everything runs privately: HOME and XDG folders, LV2_PATH with the copy of
-# the bundle (and the LV2 specification bundles of lv2-dev), an Xvfb server,
+# the bundle (and the LV2 vocabulary bundles of lv2-dev), an Xvfb server,
 # a JACK server with the dummy backend. Qtractor needs an ALSA sequencer to
 # start its engine; where /dev/snd/seq is missing, alsa_seq_standin.c (built
 # here) is preloaded into Qtractor to give it an empty MIDI side.
@@ -41,6 +45,9 @@ settle=${SETTLE:-3}
 CONTROL_VALUE=${CONTROL_VALUE:-50}
 plugin_uri=https://www.tamsk.audio/lv2/solenne
 track_name="Track 1"
+# Whether the track is monitored: Qtractor runs a track's plug-ins only
+# while it plays or monitors the track.
+track_monitor=${TRACK_MONITOR:-false}
 
 say() { printf 'presets_in_editor: %s\n' "$*"; }
 die() { printf 'presets_in_editor: %s\n' "$*" >&2; exit 1; }
@@ -111,11 +118,18 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 # Menu mnemonics and window titles as in English.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
-# The copy of the bundle, and the specification bundles lilv may want.
+# The copy of the bundle, and the LV2 vocabulary bundles lilv may want.
 cp -rL "$bundle" "$work/lv2/Solenne.lv2"
+sum16() { sha256sum "$1" | cut -c1-16; }
+copied="solenne_dsp.so $(sum16 "$work/lv2/Solenne.lv2/solenne_dsp.so"), solenne_ui.so $(sum16 "$work/lv2/Solenne.lv2/solenne_ui.so")"
+if grep -q '"notify"' "$work/lv2/Solenne.lv2/solenne.ttl"; then
+  copied+=", with the notify output port"
+else
+  copied+=", without a notify output port"
+fi
 if dpkg -L lv2-dev >/dev/null 2>&1; then
-  while read -r spec; do
-    ln -s "$spec" "$work/lv2/"
+  while read -r vocab; do
+    ln -s "$vocab" "$work/lv2/"
   done < <(dpkg -L lv2-dev | grep -E '^/usr/lib/lv2/[^/]+\.lv2$')
 fi
 export LV2_PATH=$work/lv2
@@ -184,7 +198,7 @@ cat >"$session" <<EOF
     <mute>false</mute>
     <solo>false</solo>
     <record>false</record>
-    <monitor>false</monitor>
+    <monitor>$track_monitor</monitor>
     <gain>1</gain>
     <panning>0</panning>
    </state>
@@ -328,7 +342,7 @@ caption() {  # caption IN TEXT OUT
 }
 caption "$work/pair_before.png" "before: Qtractor's generic form (left), Solenne's editor (right)" "$work/cap_before.png"
 caption "$work/pair_after.png" "${settle}s after choosing $preset in the form's preset list" "$work/cap_after.png"
-caption "$work/pair_control.png" "then PreDelay $CONTROL_VALUE typed into the form (sent to the editor as a port event)" "$work/cap_control.png"
+caption "$work/pair_control.png" "then PreDelay $CONTROL_VALUE ms typed into the form (sent to the editor as a port event)" "$work/cap_control.png"
 convert "$work/cap_before.png" "$work/cap_after.png" "$work/cap_control.png" -append "$out/before_after.png"
 
 pixels() { { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{print $1}'; }
@@ -338,8 +352,8 @@ editor_control=$(pixels "$out/editor_after.png" "$out/editor_control.png")
 
 {
   echo "Qtractor $(dpkg-query -W -f '${Version}' qtractor 2>/dev/null), $(date -u '+%Y-%m-%d %H:%M:%S UTC')"
-  echo "bundle: $bundle (solenne_dsp.so $(sha256sum "$bundle/solenne_dsp.so" | cut -c1-16), solenne_ui.so $(sha256sum "$bundle/solenne_ui.so" | cut -c1-16))"
-  echo "preset: $preset, shots ${settle}s after choosing it"
+  echo "bundle: $bundle, as copied at the start: $copied"
+  echo "preset: $preset, shots ${settle}s after choosing it; track monitored: $track_monitor"
   echo "pixels changed in the generic form: $form_changed"
   echo "pixels changed in the editor:       $editor_changed"
   echo "then PreDelay $CONTROL_VALUE ms typed into the form: pixels changed in the editor: $editor_control"

@@ -6,6 +6,8 @@
 // activation clears the tail.
 
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 
 #include <algorithm>
 #include <array>
@@ -370,6 +372,64 @@ TEST(Lv2Sound, RunDoesNotAllocate) {
             EXPECT_EQ(allocations, 0u);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The notification port's events after one block: each event's float values.
+std::vector<std::vector<float>> notified(Instance& lv2, uint32_t frames = 64) {
+    lv2.run(frames);
+    lv2test::UridMap& urids = lv2test::world().urids;
+    std::vector<std::vector<float>> events;
+    const LV2_Atom_Sequence* sequence = &lv2.notifications();
+    if (sequence->atom.size == 0) return events;
+    EXPECT_EQ(sequence->atom.type, urids.map(LV2_ATOM__Sequence));
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+        EXPECT_EQ(event->time.frames, 0);
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+        EXPECT_EQ(object->atom.type, urids.map(LV2_ATOM__Object));
+        EXPECT_EQ(object->body.otype, urids.map("https://www.tamsk.audio/lv2/solenne#ControlValues"));
+        const LV2_Atom* values = nullptr;
+        lv2_atom_object_get(object, urids.map("https://www.tamsk.audio/lv2/solenne#values"), &values, 0);
+        std::vector<float> v;
+        if (values && values->type == urids.map(LV2_ATOM__Vector)) {
+            const auto* vector = reinterpret_cast<const LV2_Atom_Vector*>(values);
+            EXPECT_EQ(vector->body.child_type, urids.map(LV2_ATOM__Float));
+            const auto* f = reinterpret_cast<const float*>(vector + 1);
+            v.assign(f, f + (values->size - sizeof(LV2_Atom_Vector_Body)) / sizeof(float));
+        }
+        events.push_back(v);
+    }
+    return events;
+}
+
+// The notification output tells the control ports' values as the ports hold
+// them: in the first block, then once after each change, never when nothing
+// changed; without urid:map the port is left empty.
+TEST(Lv2Notifications, TellEveryControlValueOnceAfterAChange) {
+    Instance lv2(48000);
+    ASSERT_TRUE(lv2);
+    lv2.activate();
+    std::vector<float> defaults(lv2.controls.begin(), lv2.controls.end());
+    auto first = notified(lv2);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], defaults);
+    EXPECT_TRUE(notified(lv2).empty()) << "nothing changed";
+    lv2.controls[quorelle::solenne::kReverbTime] = 0.6f;
+    lv2.controls[quorelle::solenne::kMasterMix] = 250.0f;  // out of range: told as the port holds it
+    auto changed = notified(lv2, 0);
+    ASSERT_EQ(changed.size(), 1u) << "an empty block tells it too";
+    EXPECT_EQ(changed[0][quorelle::solenne::kReverbTime], 0.6f);
+    EXPECT_EQ(changed[0][quorelle::solenne::kMasterMix], 250.0f);
+    EXPECT_TRUE(notified(lv2).empty());
+
+    Instance bare(48000, false);
+    ASSERT_TRUE(bare);
+    bare.activate();
+    bare.run(64);
+    EXPECT_EQ(bare.notifications().atom.size, 0u) << "without urid:map";
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ Instance::Instance(double rate, bool withFeatures) {
         controls[static_cast<size_t>(i)] = static_cast<float>(rows[i].defaultValue);
         connect(controlPort(i), &controls[static_cast<size_t>(i)]);
     }
+    connect(kNotifyPort, &notify_);
 }
 
 Instance::~Instance() {

@@ -4,6 +4,7 @@
 // one, and instances with their ports connected.
 
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
@@ -76,16 +77,29 @@ public:
         lilv_instance_activate(instance_);
         active_ = true;
     }
-    void run(uint32_t frames) { lilv_instance_run(instance_, frames); }
+    /// One block; the notification port gets its whole buffer again first, as hosts give it.
+    void run(uint32_t frames) {
+        notify_.sequence.atom.type = 0;
+        notify_.sequence.atom.size = sizeof(notify_) - sizeof(LV2_Atom);
+        lilv_instance_run(instance_, frames);
+    }
+    /// What the notification port holds after the last block.
+    const LV2_Atom_Sequence& notifications() const { return notify_.sequence; }
 
     /// The control values, in table order; the control ports read them.
     std::array<float, quorelle::solenne::kNumParams> controls{};
 
 private:
+    union {
+        LV2_Atom_Sequence sequence;
+        uint8_t bytes[1024];
+    } notify_{};
     LilvInstance* instance_ = nullptr;
     bool active_ = false;
 };
 
+/// The notification output's port index.
+constexpr uint32_t kNotifyPort = 14;
 /// The LV2 port index of the control port of table row `index`.
 inline uint32_t controlPort(int32_t index) { return 4u + static_cast<uint32_t>(index); }
 

@@ -4,8 +4,14 @@
 // writes to the ports with which touches, how reported values show, and how
 // it closes, all with real input through XTest and pixels read back.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/core/lv2.h>
+#include <lv2/urid/urid.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -270,6 +276,137 @@ TEST_F(EmbeddedUi, AReportedValueMovesItsSliderOnTheNextRefreshAndIsNotSentBack)
     for (const UiCall& c : ui->calls())
         if (c.kind != UiCall::kResize) sent += lv2uitest::describe(c) + "\n";
     EXPECT_EQ(sent, "");
+}
+
+// The plug-in's DSP side in the same host, which writes control values to
+// the ports as a host does when it loads one of its presets, without telling
+// the UI by port events (as Qtractor 0.9 does), and hands the UI what the
+// plug-in's notification port says, as atom:eventTransfer events.
+class DspSide {
+public:
+    DspSide(LV2_URID_Map* map, std::string& error) : map_(map) {
+        library_ = dlopen(SOLENNE_LV2_DSP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library_) {
+            error = dlerror();
+            return;
+        }
+        auto entry = reinterpret_cast<LV2_Descriptor_Function>(dlsym(library_, "lv2_descriptor"));
+        descriptor_ = entry ? entry(0) : nullptr;
+        if (!descriptor_) {
+            error = "no lv2_descriptor";
+            return;
+        }
+        const LV2_Feature mapFeature{LV2_URID__map, map_};
+        const LV2_Feature* features[] = {&mapFeature, nullptr};
+        handle_ = descriptor_->instantiate(descriptor_, 48000, SOLENNE_LV2_BUNDLE "/", features);
+        if (!handle_) {
+            error = "instantiate refused";
+            return;
+        }
+        for (int32_t i = 0; i < solenne::kNumParams; ++i) {
+            controls[static_cast<size_t>(i)] = static_cast<float>(table().at(i).defaultValue);
+            descriptor_->connect_port(handle_, 4 + static_cast<uint32_t>(i),
+                                      &controls[static_cast<size_t>(i)]);
+        }
+        for (uint32_t port = 0; port < 4; ++port)
+            descriptor_->connect_port(handle_, port, audio_[port].data());
+        descriptor_->connect_port(handle_, 14, notify_);
+        if (descriptor_->activate) descriptor_->activate(handle_);
+    }
+    ~DspSide() {
+        if (handle_) {
+            if (descriptor_->deactivate) descriptor_->deactivate(handle_);
+            descriptor_->cleanup(handle_);
+        }
+        if (library_) dlclose(library_);
+    }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    /// One block; each event of the notification port goes to `ui` as the
+    /// host forwards it. Answers how many there were.
+    int block(UiInstance& ui) {
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(notify_);
+        sequence->atom.type = 0;
+        sequence->atom.size = sizeof notify_ - sizeof(LV2_Atom);
+        descriptor_->run(handle_, kFrames);
+        const LV2_URID transfer = map_->map(map_->handle, LV2_ATOM__eventTransfer);
+        int count = 0;
+        LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+            ui.portEvent(14, static_cast<uint32_t>(sizeof(LV2_Atom)) + event->body.size, transfer,
+                         &event->body);
+            ++count;
+        }
+        return count;
+    }
+
+    std::array<float, solenne::kNumParams> controls{};
+
+private:
+    static constexpr uint32_t kFrames = 256;
+    LV2_URID_Map* map_;
+    void* library_ = nullptr;
+    const LV2_Descriptor* descriptor_ = nullptr;
+    LV2_Handle handle_ = nullptr;
+    std::array<std::array<float, kFrames>, 4> audio_{};
+    alignas(8) uint8_t notify_[1024] = {};
+};
+
+TEST_F(EmbeddedUi, ValuesTheHostSetsWithoutPortEventsReachTheEditorThroughTheNotifications) {
+    ASSERT_TRUE(instantiate());
+    std::string error;
+    DspSide dsp(ui->uridMap(), error);
+    ASSERT_TRUE(dsp) << error;
+    run(200);
+    EXPECT_EQ(dsp.block(*ui), 1) << "the first block tells every value";
+    EXPECT_EQ(dsp.block(*ui), 0) << "nothing when nothing changed";
+    ASSERT_EQ(pixelAt(along(kReverbTimeSlider, 0.5)), kAccent) << "the default, 9.7 s";
+    ASSERT_EQ(pixelAt(along(kMasterMixSlider, 0.5)), kAccent) << "the default, 60 %";
+
+    // "[FP] Slap-Back" as a host loads it: straight into the ports.
+    dsp.controls[solenne::kPreDelay] = 120.0f;
+    dsp.controls[solenne::kReverbTime] = 0.6f;
+    dsp.controls[solenne::kMasterMix] = 35.0f;
+    EXPECT_EQ(dsp.block(*ui), 1);
+    EXPECT_EQ(dsp.block(*ui), 0);
+    EXPECT_TRUE(runUntil([&] { return pixelAt(along(kReverbTimeSlider, 0.5)) == kSliderBack; }))
+        << "ReverbTime shows 0.6 s";
+    EXPECT_EQ(pixelAt(along(kMasterMixSlider, 0.5)), kSliderBack) << "MasterMix shows 35 %";
+    EXPECT_EQ(pixelAt(along(kMasterMixSlider, 0.3)), kAccent) << "MasterMix shows 35 %";
+    EXPECT_EQ(pixelAt(along(kPreDelaySlider, 0.1)), kAccent) << "PreDelay shows 120 ms";
+    std::string sent;
+    for (const UiCall& c : ui->calls())
+        if (c.kind != UiCall::kResize) sent += lv2uitest::describe(c) + "\n";
+    EXPECT_EQ(sent, "") << "nothing is sent back to the host";
+}
+
+TEST_F(EmbeddedUi, ANotificationLeavesTheSliderTheUserIsDraggingAlone) {
+    ASSERT_TRUE(instantiate());
+    std::string error;
+    DspSide dsp(ui->uridMap(), error);
+    ASSERT_TRUE(dsp) << error;
+    run(200);
+    dsp.block(*ui);
+    // The user holds MasterMix at 20 % ...
+    window->movePointer(along(kMasterMixSlider, 0.6).x, along(kMasterMixSlider, 0.6).y);
+    window->pressButton(1);
+    run(70);
+    window->movePointer(along(kMasterMixSlider, 0.2).x, along(kMasterMixSlider, 0.2).y);
+    run(150);
+    // ... while the host puts its own value into the port and the plug-in tells it.
+    dsp.controls[solenne::kMasterMix] = 100.0f;
+    dsp.controls[solenne::kReverbTime] = 0.1f;
+    EXPECT_EQ(dsp.block(*ui), 1);
+    run(300);
+    EXPECT_EQ(pixelAt(along(kMasterMixSlider, 0.5)), kSliderBack)
+        << "the dragged slider stays where the user holds it";
+    EXPECT_EQ(pixelAt(along(kReverbTimeSlider, 0.5)), kSliderBack) << "the other values follow";
+    window->releaseButton(1);
+    run(100);
+    const auto writes = callsOn(ui->calls(), 9);
+    ASSERT_FALSE(writes.empty()) << ui->callText();
+    EXPECT_EQ(writes.front().kind, UiCall::kTouch);
+    EXPECT_EQ(writes.back().kind, UiCall::kRelease);
+    EXPECT_NEAR(writes[writes.size() - 2].value, 20.0f, 2.0f) << ui->callText();
 }
 
 // Pop-up menus live on idle() alone: opened by a click, moved by keys, chosen

@@ -137,6 +137,12 @@ void UiInstance::portEvent(uint32_t port, float value) {
     insideCall_ = false;
 }
 
+void UiInstance::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+    insideCall_ = true;
+    descriptor_->port_event(handle_, port, size, format, buffer);
+    insideCall_ = false;
+}
+
 int UiInstance::show() {
     insideCall_ = true;
     const int result = show_->show(handle_);

@@ -68,6 +68,12 @@ public:
     void run(int ms);
     /// A control value as hosts report it (format 0).
     void portEvent(uint32_t port, float value);
+    /// Any other port event: `format` a URID (atom:eventTransfer for an atom
+    /// from the plug-in's output).
+    void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+    /// The URID map this host gives the UI; a plug-in instance of the same
+    /// host shares it.
+    LV2_URID_Map* uridMap() { return &map_; }
     int show();
     int hide();
     void cleanup();

@@ -148,6 +148,26 @@ export_presets() {
   [ -s "$work/presets.list" ] || fail "solenne presets --export wrote no files"
 }
 
+# The export through Solenne. The same heap corruption has been seen once in
+# it, with the machine busy: samples of 4e14 from a test signal that peaks at
+# 0.25, which no setting of the plug-in comes near (its levels reach +18 dB)
+# and which the export made again did not have. An export with a sample
+# beyond 100 (40 dB over full scale) is made again, at most twice, each time
+# shown; any other export through Solenne, right or wrong, stands and is
+# compared with `solenne render` sample for sample.
+#   wet_export SCRIPT PASS WAV
+wet_export() {
+  local attempt
+  for attempt in 1 2 3; do
+    ardour "$1" "$2"
+    if timeout -k 5 120 ardour7-lua "$here/wavtool.lua" bounded "$3" 100; then
+      return 0
+    fi
+    echo "WARNING: Ardour's export through Solenne holds samples no setting of the plug-in gives (attempt $attempt)"
+  done
+  fail "Ardour's export through Solenne held impossible samples in each of 3 runs"
+}
+
 # The dry export rendered by `solenne render` with the settings the case
 # recorded, compared with Ardour's export of the same region through Solenne.
 compare_with_render() {
@@ -204,14 +224,14 @@ case $case_name in
     use_lv2
     export SOLENNE_ARDOUR_FORMAT=lv2
     ardour export_region.lua build
-    ardour export_region.lua wet
+    wet_export export_region.lua wet "$work/export/wet.wav"
     reference_export export_region.lua dry "$work/export/dry.wav"
     wavtool differs "$work/export/wet.wav" "$work/export/dry.wav" "$(cat "$work/input.frames")"
     compare_with_render wet dry
     ;;
   render)
     ardour export_region.lua build
-    ardour export_region.lua wet
+    wet_export export_region.lua wet "$work/export/wet.wav"
     reference_export export_region.lua dry "$work/export/dry.wav"
     wavtool differs "$work/export/wet.wav" "$work/export/dry.wav" "$(cat "$work/input.frames")"
     compare_with_render wet dry

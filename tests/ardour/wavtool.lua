@@ -92,6 +92,16 @@ elseif command == "plausible" then
         end
     end
     if peak(a, from, a.frames) ~= 0 then error("not silent after the region") end
+elseif command == "bounded" then
+    -- Every sample finite and within LIMIT.
+    local a, limit = read_wav(arg[2]), tonumber(arg[3])
+    print(describe(a))
+    for i = 1, #a.samples do
+        local x = a.samples[i]
+        if x ~= x or math.abs(x) > limit then
+            error(string.format("sample %g at frame %d is beyond %g", x, (i - 1) // a.channels, limit))
+        end
+    end
 else
-    error("usage: wavtool.lua compare A B TOLERANCE | differs A B FRAME | plausible A FRAME")
+    error("usage: wavtool.lua compare A B TOLERANCE | differs A B FRAME | plausible A FRAME | bounded A LIMIT")
 end

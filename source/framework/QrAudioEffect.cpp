@@ -113,9 +113,10 @@ bool lastPoint(IParamValueQueue* queue, ParamValue& value) {
 
 }  // namespace
 
-void QrAudioEffect::readParameterChanges(ProcessData& data) {
+bool QrAudioEffect::readParameterChanges(ProcessData& data) {
     IParameterChanges* changes = data.inputParameterChanges;
-    if (!changes) return;
+    if (!changes) return false;
+    bool programChanged = false;
     const int32 queues = changes->getParameterCount();
     const std::vector<FactoryPreset>* presets = getFactoryPresets();
     if (presets && !presets->empty()) {
@@ -129,6 +130,7 @@ void QrAudioEffect::readParameterChanges(ProcessData& data) {
             const int32_t index = programIndexFor(value, static_cast<int32_t>(presets->size()));
             applyFactoryPreset(index);
             reportFactoryPreset(data.outputParameterChanges, index, offset);
+            programChanged = true;
         }
     }
     for (int32 q = 0; q < queues; ++q) {
@@ -137,6 +139,7 @@ void QrAudioEffect::readParameterChanges(ProcessData& data) {
         if (!queue || !lastPoint(queue, value)) continue;
         setNormalizedValue(queue->getParameterId(), value);
     }
+    return programChanged;
 }
 
 void QrAudioEffect::applyFactoryPreset(int32_t index) {

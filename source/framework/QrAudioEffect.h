@@ -54,8 +54,8 @@ protected:
     /// Applies the last point of each incoming queue. A program change is
     /// applied first, so that the block's other changes win over the preset,
     /// and its values are reported to the host at the program's offset.
-    /// Audio thread: no allocation.
-    void readParameterChanges(Steinberg::Vst::ProcessData& data);
+    /// Audio thread: no allocation. Answers whether a program change was applied.
+    bool readParameterChanges(Steinberg::Vst::ProcessData& data);
     /// Stores the values of factory preset `index`; ignores an index out of range.
     void applyFactoryPreset(int32_t index);
     /// Tells the host the values of factory preset `index` at `offset` through
@@ -68,6 +68,10 @@ protected:
     /// Current plain values, one per row. Atomic so that a state load on the
     /// control thread never races with the audio thread reading them.
     std::unique_ptr<std::atomic<double>[]> paramValues;
+    /// Counts the stores into paramValues (from any thread; each counted
+    /// after its store), so that a reader that saw the same count before
+    /// knows that no value has changed since.
+    std::atomic<uint32_t> valueStores{0};
     double sampleRate = 44100.0;
     int32_t maxBlockSize = 0;
 
@@ -75,6 +79,7 @@ private:
     static_assert(std::atomic<double>::is_always_lock_free, "parameter values must be lock-free");
     void storePlain(int32_t index, double plain) {
         paramValues[index].store(plain, std::memory_order_relaxed);
+        valueStores.fetch_add(1, std::memory_order_release);
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // A processor that drives one DSP engine block by block: host parameter
-// changes in, every plain value to the engine, one engine call per block in
-// 32-bit (on the host's arrays) or 64-bit samples (through float scratch).
+// changes in, the plain values that changed to the engine, one engine call
+// per block in 32-bit (on the host's arrays) or 64-bit samples (through float
+// scratch).
 // Input channels the host marks silent are read as zeros without touching
 // their buffers; output channels whose block is exactly zero are marked
 // silent for the host, and only those.
@@ -34,9 +35,13 @@ public:
 
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override {
         const Steinberg::tresult result = QrAudioEffect::setState(state);
-        // An active processor hands every value to its engine at the start of
-        // each block; pushing here as well would race with that block.
-        if (result == Steinberg::kResultOk && !active_.load()) pushAllParameters();
+        // Every value goes to the engine again after a state load: at the
+        // next block for an active processor (pushing here as well would race
+        // with that block), at once otherwise.
+        if (result == Steinberg::kResultOk) {
+            handOverAll_.store(true);
+            if (!active_.load()) pushAllParameters();
+        }
         return result;
     }
 
@@ -65,7 +70,7 @@ public:
     }
 
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override {
-        readParameterChanges(data);
+        if (readParameterChanges(data)) handOverAll_.store(true, std::memory_order_relaxed);
         pushAllParameters();
         if (data.numInputs == 0 || data.numOutputs == 0 || !data.inputs || !data.outputs || !isPrepared)
             return Steinberg::kResultOk;
@@ -89,13 +94,22 @@ public:
         return Steinberg::kResultOk;
     }
 
-    /// Hands every parameter's plain value to the engine, in table order,
-    /// through the driver every format shares.
+    /// Hands the engine, in table order, every parameter's plain value that
+    /// changed since the engine last received it, through the driver every
+    /// format shares; every value after a state load or a program change.
     void pushAllParameters() {
-        // By table index: the values are stored in table order, so no id lookups per block.
-        for (int32_t i = 0; i < paramRegistry.size(); ++i)
-            driver_.setPlain(i, paramValues[i].load(std::memory_order_relaxed));
-        driver_.pushAll(engine);
+        if (handOverAll_.load(std::memory_order_relaxed) && handOverAll_.exchange(false))
+            driver_.markAllChanged();
+        // The values are read only when some were stored since they were last
+        // read (a store that lands meanwhile is read at the next block).
+        const uint32_t stores = valueStores.load(std::memory_order_acquire);
+        if (stores != storesRead_) {
+            storesRead_ = stores;
+            // By table index: the values are stored in table order, so no id lookups per block.
+            for (int32_t i = 0; i < paramRegistry.size(); ++i)
+                driver_.setPlain(i, paramValues[i].load(std::memory_order_relaxed));
+        }
+        driver_.pushChanged(engine);
     }
 
 protected:
@@ -213,6 +227,10 @@ private:
     std::vector<float> scratch_[4];
     std::vector<float> silence_;  ///< zeros, read in place of inputs marked silent
     std::atomic<bool> active_{false};
+    /// Set by a state load (any thread) and a program change: the next push hands over every value.
+    std::atomic<bool> handOverAll_{false};
+    /// valueStores as the last read of the values found it (the pushing thread's).
+    uint32_t storesRead_ = ~0u;
 };
 
 }  // namespace quorelle

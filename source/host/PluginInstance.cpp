@@ -30,12 +30,21 @@ std::vector<uint8_t> streamBytes(IBStream* stream) {
 
 std::unique_ptr<ProcessorInstance> ProcessorInstance::create(const Module& module, const TUID cid,
                                                              std::string& error) {
-    std::unique_ptr<ProcessorInstance> instance(new ProcessorInstance());
-    instance->component_ = module.create<IComponent>(cid);
-    if (!instance->component_) {
+    IPtr<IComponent> component = module.create<IComponent>(cid);
+    if (!component) {
         error = "the factory created no processor for that class";
         return nullptr;
     }
+    return adopt(component, error);
+}
+
+std::unique_ptr<ProcessorInstance> ProcessorInstance::adopt(IPtr<IComponent> component, std::string& error) {
+    if (!component) {
+        error = "no processor";
+        return nullptr;
+    }
+    std::unique_ptr<ProcessorInstance> instance(new ProcessorInstance());
+    instance->component_ = component;
     instance->processor_ = FUnknownPtr<IAudioProcessor>(instance->component_);
     if (!instance->processor_) {
         error = "the component is not an audio processor";

@@ -32,6 +32,10 @@ public:
                                                      std::string& error);
     /// Creates the module's first "Audio Module Class".
     static std::unique_ptr<ProcessorInstance> create(const Module& module, std::string& error);
+    /// Takes a processor the caller made (the processor class of a plug-in
+    /// built into the calling program) and initializes it.
+    static std::unique_ptr<ProcessorInstance> adopt(Steinberg::IPtr<Steinberg::Vst::IComponent> component,
+                                                    std::string& error);
     /// Deactivates and terminates the processor.
     ~ProcessorInstance();
 

@@ -117,7 +117,7 @@ void SolenneLv2::run(uint32_t numFrames) {
 }
 
 void SolenneLv2::runInPieces(uint32_t numFrames) {
-    driver_.pushAll(engine_);
+    driver_.pushChanged(engine_);
     for (uint32_t done = 0; done < numFrames;) {
         const uint32_t n = std::min(numFrames - done, kSpareFrames);
         // The engine may write an output that is also read as an input, and

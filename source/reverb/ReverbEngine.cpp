@@ -155,7 +155,7 @@ LineLengths roomNominalLengths(int32_t room) {
 }
 
 void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
-    if (!simdLevelChosen) simdLevel = fastestRenderer().level;
+    if (!simdLevelChosen) simdLevel = defaultSimdLevel();
     sampleRate = usableSampleRate(newSampleRate);
     const double ratio = sampleRate / kReferenceRate;
     maxPreDelay = truncate(sampleRate) + kHistorySlack;

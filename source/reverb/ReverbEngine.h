@@ -122,6 +122,12 @@ public:
     /// fastest renderer.
     void setSimdLevel(SimdLevel level);
     SimdLevel getSimdLevel() const { return simdLevel; }
+    /// For benchmarks of whole plug-ins, whose engines nobody else reaches:
+    /// every engine prepared afterwards in this process that was not given a
+    /// level takes `level` (never more than the processor has) instead of
+    /// the fastest renderer. clearProcessRenderer goes back to the fastest.
+    static void setProcessRenderer(SimdLevel level);
+    static void clearProcessRenderer();
 
     /// Sleeping, on unless turned off here: once the input has been exactly
     /// zero long enough that nothing the engine still holds can make an
@@ -245,6 +251,8 @@ private:
     bool blockValuesValid = false;
     /// blockRunFrames() for the block values, computed with them.
     int32_t runFrames = 0;
+    /// The renderer of an engine that was not given a level.
+    static SimdLevel defaultSimdLevel();
     SimdLevel simdLevel = SimdLevel::kSse2;  ///< set by prepare unless setSimdLevel chose
     bool simdLevelChosen = false;
     /// Working memory of the block renderer (allocated in prepare).

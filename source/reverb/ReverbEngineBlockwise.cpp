@@ -5,6 +5,7 @@
 // take turns on one engine.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,22 @@ const char* simdLevelName(SimdLevel level) {
 void ReverbEngine::setSimdLevel(SimdLevel level) {
     simdLevel = std::min(level, widestSimdLevel());
     simdLevelChosen = true;
+}
+
+namespace {
+/// The renderer setProcessRenderer chose, as its number; -1 for none.
+std::atomic<int> processRenderer{-1};
+}  // namespace
+
+void ReverbEngine::setProcessRenderer(SimdLevel level) {
+    processRenderer.store(static_cast<int>(std::min(level, widestSimdLevel())));
+}
+
+void ReverbEngine::clearProcessRenderer() { processRenderer.store(-1); }
+
+SimdLevel ReverbEngine::defaultSimdLevel() {
+    const int pinned = processRenderer.load();
+    return pinned >= 0 ? static_cast<SimdLevel>(pinned) : fastestRenderer().level;
 }
 
 namespace {

@@ -224,12 +224,18 @@ SOLENNE_INLINE void appendFinite(Ring& ring, const float* in, int32_t count) {
     commitWrite(ring, count);
 }
 
+/// Runs shorter than this are not prefetched: the few lines they read sit
+/// next to what the run before them read, and asking for them costs more
+/// than it saves.
+constexpr int32_t kPrefetchFrom = 64;
+
 /// Asks for the cache lines of `count` samples from each of the `kStreams`
 /// places ahead of use (to write them when `forWriting`), the streams side by
 /// side, so that a short run costs few instructions.
 template <int32_t kStreams, bool forWriting, typename Pointer>
 SOLENNE_INLINE void prefetchRuns(const Pointer (&from)[kStreams], int32_t count) {
     constexpr int32_t kFloatsPerLine = 16;
+    if (count < kPrefetchFrom) return;
     for (int32_t i = 0; i < count; i += kFloatsPerLine) {
 #pragma GCC unroll 16
         for (int32_t k = 0; k < kStreams; ++k) {

@@ -1,6 +1,6 @@
-// The driver every plug-in format uses: values limited to their rows, every
-// value to the engine by id in table order before each block, one engine
-// call per block and none for an empty one.
+// The driver every plug-in format uses: values limited to their rows, the
+// changed values to the engine by id in table order before each block, one
+// engine call per block and none for an empty one.
 
 #include <gtest/gtest.h>
 
@@ -77,23 +77,72 @@ TEST(EngineDriver, StoresValuesWithinTheirRowsAndNotANumberAsTheDefault) {
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(driver.plain(i), kRows[i].defaultValue) << i;
 }
 
-TEST(EngineDriver, EveryBlockHandsEveryValueByIdInTableOrderThenCallsTheEngineOnce) {
+// The engine gets, by id in table order, the values that changed since it
+// last received one (in their bits, after limiting): all of them at first,
+// and again when asked to (a state load, a program change).
+TEST(EngineDriver, EachBlockHandsTheChangedValuesByIdInTableOrderThenCallsTheEngineOnce) {
     EngineDriver driver(kRows, 3);
-    driver.setPlain(2, 4.0);
     RecordingEngine engine;
     float inL[8] = {}, inR[8] = {}, outL[8] = {}, outR[8] = {};
-    const std::vector<std::pair<uint32_t, double>> all = {{7, 25.0}, {3, 9.7}, {5, 4.0}};
+    using Stored = std::vector<std::pair<uint32_t, double>>;
     struct Case {
+        const char* what;
+        void (*change)(EngineDriver&);
         int32_t frames;
-        bool runs;
+        Stored stored;
     };
-    for (const Case& c : {Case{8, true}, Case{1, true}, Case{0, false}, Case{-5, false}}) {
+    const Case cases[] = {
+        {"the first block: every value", [](EngineDriver&) {}, 8, {{7, 25.0}, {3, 9.7}, {5, 9.0}}},
+        {"nothing changed", [](EngineDriver&) {}, 8, {}},
+        {"the same values again",
+         [](EngineDriver& d) {
+             d.setPlain(0, 25.0);
+             d.setPlain(2, 9.0);
+         },
+         8,
+         {}},
+        {"one value", [](EngineDriver& d) { d.setPlain(2, 4.0); }, 1, {{5, 4.0}}},
+        {"two, in table order",
+         [](EngineDriver& d) {
+             d.setPlain(2, 5.0);
+             d.setPlain(0, 30.0);
+         },
+         8,
+         {{7, 30.0}, {5, 5.0}}},
+        {"changed and back before the block: handed over again",
+         [](EngineDriver& d) {
+             d.setPlain(0, 50.0);
+             d.setPlain(0, 30.0);
+         },
+         8,
+         {{7, 30.0}}},
+        {"beyond the range, where it already is",
+         [](EngineDriver& d) {
+             d.setPlain(0, 30.0);
+             d.setPlain(2, 99.0);
+         },
+         8,
+         {{5, 9.0}}},
+        {"the same beyond the range", [](EngineDriver& d) { d.setPlain(2, 12.0); }, 8, {}},
+        {"an empty block hands them over too", [](EngineDriver& d) { d.setPlain(0, 1.0); }, 0, {{7, 1.0}}},
+        {"all again on request",
+         [](EngineDriver& d) { d.markAllChanged(); },
+         -5,
+         {{7, 1.0}, {3, 9.7}, {5, 9.0}}},
+        {"negative zero is another value", [](EngineDriver& d) { d.setPlain(0, -0.0); }, 8, {{7, -0.0}}},
+    };
+    for (const Case& c : cases) {
         engine.stored.clear();
         engine.calls.clear();
-        EXPECT_EQ(driver.runBlock(engine, inL, inR, outL, outR, c.frames), c.runs) << c.frames;
-        EXPECT_EQ(engine.stored, all) << c.frames << " frames: the values are handed over all the same";
-        ASSERT_EQ(engine.calls.size(), c.runs ? 1u : 0u) << c.frames;
-        if (c.runs) {
+        c.change(driver);
+        EXPECT_EQ(driver.runBlock(engine, inL, inR, outL, outR, c.frames), c.frames > 0) << c.what;
+        ASSERT_EQ(engine.stored.size(), c.stored.size()) << c.what;
+        for (size_t i = 0; i < c.stored.size(); ++i) {
+            EXPECT_EQ(engine.stored[i].first, c.stored[i].first) << c.what;
+            EXPECT_TRUE(sameBits(engine.stored[i].second, c.stored[i].second)) << c.what;
+        }
+        ASSERT_EQ(engine.calls.size(), c.frames > 0 ? 1u : 0u) << c.what;
+        if (c.frames > 0) {
             const auto& call = engine.calls[0];
             EXPECT_EQ(call.frames, c.frames);
             EXPECT_TRUE(call.inL == inL && call.inR == inR && call.outL == outL && call.outR == outR);

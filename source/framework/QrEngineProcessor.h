@@ -70,7 +70,8 @@ public:
     }
 
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override {
-        if (readParameterChanges(data)) handOverAll_.store(true, std::memory_order_relaxed);
+        // After a program change every value goes to the engine again.
+        if (readParameterChanges(data)) driver_.markAllChanged();
         pushAllParameters();
         if (data.numInputs == 0 || data.numOutputs == 0 || !data.inputs || !data.outputs || !isPrepared)
             return Steinberg::kResultOk;
@@ -227,7 +228,7 @@ private:
     std::vector<float> scratch_[4];
     std::vector<float> silence_;  ///< zeros, read in place of inputs marked silent
     std::atomic<bool> active_{false};
-    /// Set by a state load (any thread) and a program change: the next push hands over every value.
+    /// Set by a state load (any thread): the next push hands over every value.
     std::atomic<bool> handOverAll_{false};
     /// valueStores as the last read of the values found it (the pushing thread's).
     uint32_t storesRead_ = ~0u;

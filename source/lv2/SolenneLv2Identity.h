@@ -90,7 +90,7 @@ constexpr bool controlPortsFollowTheTable() {
 }
 static_assert(controlPortsFollowTheTable(), "each row one control port of its own, in table order");
 
-/// The notification's URIs/// The notification's URIs: an atom:Object of type kControlValuesUri whose
+/// The notification's URIs: an atom:Object of type kControlValuesUri whose
 /// one property, kControlValuesKey, is an atom:Vector of atom:Float, the
 /// control inputs' values by table row.
 constexpr const char* kControlValuesUri = "https://www.tamsk.audio/lv2/solenne#ControlValues";

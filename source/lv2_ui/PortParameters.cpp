@@ -48,22 +48,24 @@ void PortParameters::endEdit(int32_t id) {
     call({Call::kRelease, static_cast<uint32_t>(portOf(id)), 0.0f});
 }
 
-void PortParameters::portEvent(uint32_t port, float plain) {
+int32_t PortParameters::reportedRow(uint32_t port, float plain) const {
     const int32_t index = solenne::lv2::rowOfPort(port);
-    if (index < 0 || index >= registry().size() || !std::isfinite(plain)) return;
-    const auto i = static_cast<size_t>(index);
-    if (gestures[i] > 0) return;
+    if (index < 0 || index >= registry().size() || !std::isfinite(plain)) return -1;
+    return gestures[static_cast<size_t>(index)] > 0 ? -1 : index;
+}
+
+void PortParameters::portEvent(uint32_t port, float plain) {
+    const int32_t index = reportedRow(port, plain);
+    if (index < 0) return;
     // The host's own word on the port ends any wait for the last edit.
-    lastEdits[i].waiting = false;
-    values[i] = toNormalized(registry().at(index), static_cast<double>(plain));
+    lastEdits[static_cast<size_t>(index)].waiting = false;
+    values[static_cast<size_t>(index)] = toNormalized(registry().at(index), static_cast<double>(plain));
 }
 
 void PortParameters::notifiedValue(uint32_t port, float plain) {
-    const int32_t index = solenne::lv2::rowOfPort(port);
-    if (index < 0 || index >= registry().size() || !std::isfinite(plain)) return;
-    const auto i = static_cast<size_t>(index);
-    if (gestures[i] > 0) return;
-    LastEdit& edit = lastEdits[i];
+    const int32_t index = reportedRow(port, plain);
+    if (index < 0) return;
+    LastEdit& edit = lastEdits[static_cast<size_t>(index)];
     if (edit.waiting) {
         // A notification of an older value may still be on its way when the
         // edit is made; the plug-in tells the edit's value once it has it.
@@ -72,7 +74,7 @@ void PortParameters::notifiedValue(uint32_t port, float plain) {
         if (plain != edit.plain && !over) return;
         edit.waiting = false;
     }
-    values[i] = toNormalized(registry().at(index), static_cast<double>(plain));
+    values[static_cast<size_t>(index)] = toNormalized(registry().at(index), static_cast<double>(plain));
 }
 
 void PortParameters::call(const Call& c) {

@@ -72,6 +72,10 @@ private:
         uint32_t port;
         float value;
     };
+    /// The table index of a value reported for `port`, or -1 when it is to
+    /// be ignored: no parameter's port, not a finite number, or a gesture on
+    /// the parameter in progress.
+    int32_t reportedRow(uint32_t port, float plain) const;
     void call(const Call& c);
     void send(const Call& c);
 

@@ -29,12 +29,4 @@ void EngineDriver::pushMarked(QrDspEngine& engine) {
     anyChanged_ = false;
 }
 
-void EngineDriver::pushAll(QrDspEngine& engine) {
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        changed_[i] = 0;
-        engine.setParameter(rows_[i].id, values_[i]);
-    }
-    anyChanged_ = false;
-}
-
 }  // namespace quorelle

@@ -65,8 +65,6 @@ public:
     void pushChanged(QrDspEngine& engine) {
         if (anyChanged_) pushMarked(engine);
     }
-    /// Hands every stored value to `engine` in table order (by id).
-    void pushAll(QrDspEngine& engine);
     /// One engine call over `numFrames`; none at all when numFrames <= 0.
     /// Answers whether the engine ran. Inputs and outputs may share memory
     /// as the engine's process allows.

@@ -32,11 +32,18 @@ inline double median(std::vector<double> values) {
 /// run(c) `batch` times for every contender in turn, so a change in the
 /// machine's speed during the measurement touches all of them alike. Returns,
 /// for each contender, the median over the rounds of the nanoseconds per call.
+/// With `warmUps`, each contender's batch follows that many untimed calls of
+/// its own, so that no contender pays for the memory the one before it left
+/// in the caches (otherwise whichever comes first after a change of kind is
+/// the dearer).
 template <typename Run>
-std::vector<double> timeInTurns(int contenders, int rounds, int batch, Run&& run) {
+std::vector<double> timeInTurns(int contenders, int rounds, int batch, Run&& run, int warmUps = 0) {
     std::vector<std::vector<double>> samples(static_cast<std::size_t>(contenders));
     for (int r = 0; r < rounds; ++r) {
         for (int c = 0; c < contenders; ++c) {
+            for (int w = 0; w < warmUps; ++w) {
+                run(c);
+            }
             const Clock::time_point start = Clock::now();
             for (int b = 0; b < batch; ++b) {
                 run(c);

@@ -62,22 +62,21 @@ void fillNoise(vsthost::ProcessBuffers& buffers, int32_t frames) {
     std::copy(r.begin(), r.end(), buffers.input32(1));
 }
 
-/// What every contender does a block: its own audio, blocks of one size.
+/// What every contender does a block: its own audio, blocks of up to kLarge
+/// frames. One instance runs both block sizes, so that where its memory
+/// happens to lie touches both figures alike.
 class Contender {
 public:
-    explicit Contender(int32_t frames) : frames_(frames) {}
     virtual ~Contender() = default;
-    /// One block; the MasterMix moves every kChangeEvery blocks.
-    void block() {
+    /// One block of `frames`; the MasterMix moves every kChangeEvery blocks.
+    void block(int32_t frames) {
         const bool change = ++count_ % kChangeEvery == 0;
         if (change) mixHigh_ = !mixHigh_;
-        run(change, mixHigh_ ? kMixA : kMixB);
+        run(frames, change, mixHigh_ ? kMixA : kMixB);
     }
-    int32_t frames() const { return frames_; }
 
 protected:
-    virtual void run(bool change, double mix) = 0;
-    int32_t frames_;
+    virtual void run(int32_t frames, bool change, double mix) = 0;
 
 private:
     int64_t count_ = 0;
@@ -86,10 +85,10 @@ private:
 
 class EngineContender : public Contender {
 public:
-    EngineContender(int32_t frames, const SimdLevel* level) : Contender(frames), buffers_(2, frames) {
-        fillNoise(buffers_, frames);
+    explicit EngineContender(const SimdLevel* level) : buffers_(2, kLarge) {
+        fillNoise(buffers_, kLarge);
         if (level) engine_.setSimdLevel(*level);
-        engine_.prepare(kRate, frames);
+        engine_.prepare(kRate, kLarge);
         const quorelle::ParamDescriptor* rows = quorelle::solenne::getParamDescriptors();
         for (int32_t i = 0; i < quorelle::solenne::kNumParams; ++i)
             engine_.setParameter(rows[i].id, rows[i].defaultValue);
@@ -97,10 +96,10 @@ public:
     SimdLevel level() const { return engine_.getSimdLevel(); }
 
 protected:
-    void run(bool change, double mix) override {
+    void run(int32_t frames, bool change, double mix) override {
         if (change) engine_.setParameter(quorelle::solenne::kMasterMix, mix);
         engine_.process(buffers_.input32(0), buffers_.input32(1), buffers_.output32(0), buffers_.output32(1),
-                        frames_);
+                        frames);
         solenne_bench::keep(buffers_.output32(0));
     }
 
@@ -111,7 +110,7 @@ private:
 
 class Vst3Contender : public Contender {
 public:
-    explicit Vst3Contender(int32_t frames) : Contender(frames), buffers_(2, frames) {
+    Vst3Contender() : buffers_(2, kLarge) {
         std::string error;
         FUnknown* object = quorelle::solenne::SolenneProcessor::createInstance(nullptr);
         IPtr<IComponent> component = FUnknownPtr<IComponent>(object);
@@ -122,28 +121,29 @@ public:
             return;
         }
         processor_->setChannels(2);
-        processor_->setup(kRate, frames);
+        processor_->setup(kRate, kLarge);
         processor_->setActive(true);
-        fillNoise(buffers_, frames);
+        fillNoise(buffers_, kLarge);
         context_.state = ProcessContext::kPlaying | ProcessContext::kTempoValid;
         context_.sampleRate = kRate;
         context_.tempo = 120.0;
-        data_ = &buffers_.prepare(frames, &in_);
+        data_ = &buffers_.prepare(kLarge, &in_);
         data_->outputParameterChanges = &out_;
         data_->processContext = &context_;
     }
     bool ok() const { return processor_ != nullptr; }
 
 protected:
-    void run(bool change, double mix) override {
+    void run(int32_t frames, bool change, double mix) override {
         // What a lean host does: the same process data every block, the
         // change queues emptied only when they hold something.
         if (in_.getParameterCount() != 0) in_.clear();
         if (out_.getParameterCount() != 0) out_.clear();
         if (change) in_.add(quorelle::solenne::kMasterMix, 0, mix / 100.0);
         data_->inputs[0].silenceFlags = 0;
+        data_->numSamples = frames;
         processor_->processor()->process(*data_);
-        context_.projectTimeSamples += frames_;
+        context_.projectTimeSamples += frames;
         solenne_bench::keep(buffers_.output32(0));
     }
 
@@ -178,9 +178,8 @@ private:
 
 class Lv2Contender : public Contender {
 public:
-    Lv2Contender(int32_t frames, UridMap& urids)
-        : Contender(frames), plugin_(kRate, urids.features()), buffers_(2, frames) {
-        fillNoise(buffers_, frames);
+    explicit Lv2Contender(UridMap& urids) : plugin_(kRate, urids.features()), buffers_(2, kLarge) {
+        fillNoise(buffers_, kLarge);
         namespace lv2 = quorelle::solenne::lv2;
         const quorelle::ParamDescriptor* rows = quorelle::solenne::getParamDescriptors();
         for (int32_t i = 0; i < quorelle::solenne::kNumParams; ++i) {
@@ -196,11 +195,11 @@ public:
     }
 
 protected:
-    void run(bool change, double mix) override {
+    void run(int32_t frames, bool change, double mix) override {
         if (change) controls_[quorelle::solenne::kMasterMix] = static_cast<float>(mix);
         notify_.sequence.atom.type = 0;
         notify_.sequence.atom.size = sizeof(notify_) - sizeof(LV2_Atom);
-        plugin_.run(static_cast<uint32_t>(frames_));
+        plugin_.run(static_cast<uint32_t>(frames));
         solenne_bench::keep(buffers_.output32(0));
     }
 
@@ -219,7 +218,8 @@ struct Row {
     double ns[6];  ///< engine, VST3, LV2 at 32 frames; the same at 512
 };
 
-/// Times the six contenders of one renderer (null: the one the plug-in chooses).
+/// Times the three contenders at both block sizes (null: the renderer the
+/// plug-in chooses).
 Row measure(const SimdLevel* level, int rounds, UridMap& urids) {
     if (level) {
         ReverbEngine::setProcessRenderer(*level);
@@ -227,26 +227,29 @@ Row measure(const SimdLevel* level, int rounds, UridMap& urids) {
         ReverbEngine::clearProcessRenderer();
     }
     std::vector<std::unique_ptr<Contender>> contenders;
-    auto engineSmall = std::make_unique<EngineContender>(kSmall, level);
-    const SimdLevel used = engineSmall->level();
-    contenders.push_back(std::move(engineSmall));
-    contenders.push_back(std::make_unique<Vst3Contender>(kSmall));
-    contenders.push_back(std::make_unique<Lv2Contender>(kSmall, urids));
-    contenders.push_back(std::make_unique<EngineContender>(kLarge, level));
-    contenders.push_back(std::make_unique<Vst3Contender>(kLarge));
-    contenders.push_back(std::make_unique<Lv2Contender>(kLarge, urids));
+    auto engine = std::make_unique<EngineContender>(level);
+    const SimdLevel used = engine->level();
+    contenders.push_back(std::move(engine));
+    contenders.push_back(std::make_unique<Vst3Contender>());
+    contenders.push_back(std::make_unique<Lv2Contender>(urids));
     // A second of sound first, so that the figures are for a running reverb.
     for (auto& c : contenders)
-        for (int32_t done = 0; done < static_cast<int32_t>(kRate); done += c->frames()) c->block();
-    // Each batch covers 8192 frames, whatever the block size.
-    const std::vector<double> perBatch =
-        solenne_bench::timeInTurns(static_cast<int>(contenders.size()), rounds, 1, [&](int c) {
-            Contender& contender = *contenders[static_cast<size_t>(c)];
-            for (int32_t done = 0; done < 8192; done += contender.frames()) contender.block();
-        });
+        for (int32_t done = 0; done < static_cast<int32_t>(kRate); done += kLarge) c->block(kLarge);
+    // Timed: each contender at 32 frames, then each at 512, in turns. Each
+    // batch covers 2048 frames, whatever the block size, after as many
+    // untimed frames of the same contender and size.
+    constexpr int32_t kBatchFrames = 2048;
+    const std::vector<double> perBatch = solenne_bench::timeInTurns(
+        6, rounds, 4,
+        [&](int c) {
+            Contender& contender = *contenders[static_cast<size_t>(c % 3)];
+            const int32_t frames = c < 3 ? kSmall : kLarge;
+            for (int32_t done = 0; done < kBatchFrames; done += frames) contender.block(frames);
+        },
+        1);
     Row row;
     row.renderer = std::string(level ? "" : "chosen: ") + quorelle::solenne::simdLevelName(used);
-    for (size_t c = 0; c < 6; ++c) row.ns[c] = perBatch[c] / 8192.0;
+    for (size_t c = 0; c < 6; ++c) row.ns[c] = perBatch[c] / kBatchFrames;
     ReverbEngine::clearProcessRenderer();
     return row;
 }

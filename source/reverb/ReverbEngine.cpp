@@ -231,6 +231,7 @@ void ReverbEngine::setParameter(uint32_t id, double plainValue) {
         roomUsed = -1.0;
     }
     storeParameter(params, id, plainValue);
+    paramsTouched = true;
 }
 
 void ReverbEngine::storeParameter(ReverbParams& values, uint32_t id, double plainValue) {
@@ -271,6 +272,33 @@ void ReverbEngine::storeParameter(ReverbParams& values, uint32_t id, double plai
 }
 
 void ReverbEngine::beginBlock() {
+    // Nothing stored since the last block and every smoothed control at rest:
+    // this block's values are the last block's.
+    if (!paramsTouched && blockValuesValid && smoothingSettled) {
+        return;
+    }
+    if (paramsTouched || !blockValuesValid) {
+        updateBlockValues();
+        paramsTouched = false;
+    }
+
+    const bool startAtTarget = !smoothingStarted;
+    smoothingStarted = true;
+    const float before[] = {smoothDamping, smoothGainL, smoothGainR, smoothDiffusion, smoothEarlyLate, smoothMix};
+    smoothTowards(smoothDamping, block.dampingTarget, startAtTarget);
+    smoothTowards(smoothGainL, block.gainTargetL, startAtTarget);
+    smoothTowards(smoothGainR, block.gainTargetR, startAtTarget);
+    smoothTowards(smoothDiffusion, fractionOfPercent(params.diffusionPercent), startAtTarget);
+    smoothTowards(smoothEarlyLate, fractionOfPercent(params.earlyLatePercent), startAtTarget);
+    smoothTowards(smoothMix, fractionOfPercent(params.mixPercent), startAtTarget);
+    block.oneMinusEarlyLate = 1.0f - smoothEarlyLate;
+    // The first step jumps to the targets; only a step of the glide that
+    // changed nothing repeats itself.
+    const float after[] = {smoothDamping, smoothGainL, smoothGainR, smoothDiffusion, smoothEarlyLate, smoothMix};
+    smoothingSettled = !startAtTarget && std::memcmp(before, after, sizeof before) == 0;
+}
+
+void ReverbEngine::updateBlockValues() {
     const double ratio = sampleRate / kReferenceRate;
     const int32_t room = clampIndex(params.roomSize, kMaxRoom);
     const int32_t spread = clampIndex(params.erSpread, kMaxSpread);
@@ -337,16 +365,6 @@ void ReverbEngine::beginBlock() {
         runFrames = blockRunFrames();
         renderJobCurrent = false;
     }
-
-    const bool startAtTarget = !smoothingStarted;
-    smoothingStarted = true;
-    smoothTowards(smoothDamping, block.dampingTarget, startAtTarget);
-    smoothTowards(smoothGainL, block.gainTargetL, startAtTarget);
-    smoothTowards(smoothGainR, block.gainTargetR, startAtTarget);
-    smoothTowards(smoothDiffusion, fractionOfPercent(params.diffusionPercent), startAtTarget);
-    smoothTowards(smoothEarlyLate, fractionOfPercent(params.earlyLatePercent), startAtTarget);
-    smoothTowards(smoothMix, fractionOfPercent(params.mixPercent), startAtTarget);
-    block.oneMinusEarlyLate = 1.0f - smoothEarlyLate;
 }
 
 void ReverbEngine::updateRoom(int32_t room, int32_t spread) {

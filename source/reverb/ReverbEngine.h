@@ -195,6 +195,9 @@ private:
     /// smoothed controls one step. Runs on every process call; recomputes a
     /// value only when what it depends on changed.
     void beginBlock();
+    /// The block values that follow from the stored parameters and the rate,
+    /// each recomputed only when what it depends on changed.
+    void updateBlockValues();
     /// Recomputes the decay gains and tap delays for a clamped room and spread.
     void updateRoom(int32_t room, int32_t spread);
     /// One frame of the feedback delay network fed with diffuser output u.
@@ -233,6 +236,11 @@ private:
     float smoothGainR = 1.0f;
     /// False from prepare until the first block has set the smoothed controls.
     bool smoothingStarted = false;
+    /// Whether the last block's smoothing step left every smoothed control
+    /// as it found it, bit for bit: the next step would do the same.
+    bool smoothingSettled = false;
+    /// Whether a value was stored since the last block computed its values.
+    bool paramsTouched = true;
     double roomUsed = -1.0;
     int32_t spreadUsed = -1;
     ReverbParams params;

@@ -180,7 +180,11 @@ void ReverbEngine::fillRenderJob() {
     }
     for (int32_t k = 0; k < kNumLines; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        job.lines[k] = ringOf(lines[i]);
+        const kernels::Ring ring = ringOf(lines[i]);
+        job.lines.data[k] = ring.data;
+        job.lines.length[k] = ring.length;
+        job.lines.writePos[k] = ring.writePos;
+        job.lines.mirror[k] = ring.mirror;
         job.lineDelay[k] = block.lineDelay[i];
         job.decayGain[k] = decayGain[i];
     }
@@ -272,7 +276,7 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
         diffusers[static_cast<std::size_t>(j)].moveWritePosition(job.diffusers[j].writePos);
     }
     for (int32_t k = 0; k < kNumLines; ++k) {
-        lines[static_cast<std::size_t>(k)].moveWritePosition(job.lines[k].writePos);
+        lines[static_cast<std::size_t>(k)].moveWritePosition(job.lines.writePos[k]);
     }
 }
 

@@ -35,6 +35,10 @@ constexpr int32_t kLineGroups = kLines / kWidth;
 
 typedef float VecF __attribute__((vector_size(kWidth * sizeof(float))));
 typedef int32_t VecI __attribute__((vector_size(kWidth * sizeof(int32_t))));
+/// Positions and addresses, half as many to a vector.
+constexpr int32_t kPositions = kWidth / 2;
+typedef int64_t VecP __attribute__((vector_size(kWidth * sizeof(float))));
+typedef int32_t HalfI __attribute__((vector_size(kPositions * sizeof(int32_t))));
 
 #define SOLENNE_INLINE inline __attribute__((always_inline))
 
@@ -183,6 +187,33 @@ SOLENNE_INLINE void copyRun(float* to, const float* from, uint64_t count) {
     }
 }
 
+SOLENNE_INLINE VecP loadPositions(const void* p) {
+    VecP v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+SOLENNE_INLINE void storePositions(void* p, VecP v) { __builtin_memcpy(p, &v, sizeof v); }
+
+/// kPositions delays (int32) widened to positions.
+SOLENNE_INLINE VecP loadDelays(const int32_t* p) {
+    HalfI v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, VecP);
+}
+
+/// positionBehind for kPositions places at once: `back` before `from` in
+/// rings of the given lengths.
+SOLENNE_INLINE VecP positionsBehind(VecP from, VecP back, VecP length) {
+    const VecP at = from - back;
+    return at + ((at < 0) & length);
+}
+
+/// The addresses of the samples at `positions` in the memory at `data`.
+SOLENNE_INLINE VecP addresses(VecP data, VecP positions) {
+    return data + positions * static_cast<int64_t>(sizeof(float));
+}
+
 /// Completes a write of `count` samples (at most the mirror's length) stored
 /// from writeAt on and moves the write position past them. The ring and its
 /// mirror then agree again: what went into the mirror also goes to the
@@ -289,10 +320,16 @@ HistoryViews historyViews(const BlockJob& job, int32_t count) {
     HistoryViews views;
     const uint64_t start = job.historyL.writePos;
     // Taps read after the frame's write: tap t of frame i is frame i + 1 - t.
-    for (int32_t k = 0; k < kTaps; ++k) {
-        const uint64_t at = positionBehind(job.historyL, start, static_cast<uint64_t>(job.erTap[k]) - 1);
-        views.tapL[k] = readAt(job.historyL, at);
-        views.tapR[k] = readAt(job.historyR, at);
+    const VecP zero = {};
+    const VecP from = zero + static_cast<int64_t>(start);
+    const VecP length = zero + static_cast<int64_t>(job.historyL.length);
+    const VecP dataL = zero + reinterpret_cast<int64_t>(job.historyL.data);
+    const VecP dataR = zero + reinterpret_cast<int64_t>(job.historyR.data);
+#pragma GCC unroll 8
+    for (int32_t k = 0; k < kTaps; k += kPositions) {
+        const VecP at = positionsBehind(from, loadDelays(job.erTap + k) - 1, length);
+        storePositions(views.tapL + k, addresses(dataL, at));
+        storePositions(views.tapR + k, addresses(dataR, at));
     }
     // Frame i reads the pre-delay before its own write: frame i - preDelay.
     const uint64_t preDelayed = positionBehind(job.historyL, start, static_cast<uint64_t>(job.preDelay));
@@ -329,6 +366,7 @@ void inputRun(BlockJob& job, const Work& work, int32_t offset, int32_t count, co
 
 /// Asks for the diffuser memory a run of `count` frames reads and writes.
 void prefetchDiffusers(const BlockJob& job, int32_t count) {
+    if (count < kPrefetchFrom) return;
     const float* in[kStages];
     float* out[kStages];
     for (int32_t j = 0; j < kStages; ++j) {
@@ -523,6 +561,28 @@ void outputFrames(const BlockJob& job, const HistoryViews& taps, int32_t offset,
     }
 }
 
+/// commitWrite for every line: the write positions move on together, and
+/// only a line whose run crossed its end or touched its mirrored start copies
+/// samples.
+SOLENNE_INLINE void commitLines(LineRings& rings, int32_t count) {
+    const VecP zero = {};
+    const VecP run = zero + static_cast<int64_t>(count);
+#pragma GCC unroll 8
+    for (int32_t k = 0; k < kLines; k += kPositions) {
+        const VecP from = loadPositions(rings.writePos + k);
+        const VecP length = loadPositions(rings.length + k);
+        const VecP end = from + run;
+        const VecP copies = (end > length) | (from < loadPositions(rings.mirror + k));
+        if (__builtin_memcmp(&copies, &zero, sizeof copies) != 0) {
+            for (int32_t j = k; j < k + kPositions; ++j) {
+                Ring ring = {rings.data[j], rings.length[j], rings.writePos[j], rings.mirror[j]};
+                commitWrite(ring, count);
+            }
+        }
+        storePositions(rings.writePos + k, end - ((end >= length) & length));
+    }
+}
+
 /// Where the network's lines are read and written during a run.
 struct LineViews {
     const float* in[kLines];
@@ -531,11 +591,14 @@ struct LineViews {
 
 LineViews lineViews(const BlockJob& job, int32_t count) {
     LineViews views;
-    for (int32_t k = 0; k < kLines; ++k) {
-        const Ring& ring = job.lines[k];
-        views.in[k] =
-            readAt(ring, positionBehind(ring, ring.writePos, static_cast<uint64_t>(job.lineDelay[k])));
-        views.out[k] = writeAt(ring);
+    const LineRings& rings = job.lines;
+#pragma GCC unroll 8
+    for (int32_t k = 0; k < kLines; k += kPositions) {
+        const VecP data = loadPositions(rings.data + k);
+        const VecP writePos = loadPositions(rings.writePos + k);
+        const VecP readPos = positionsBehind(writePos, loadDelays(job.lineDelay + k), loadPositions(rings.length + k));
+        storePositions(views.in + k, addresses(data, readPos));
+        storePositions(views.out + k, addresses(data, writePos));
     }
     prefetchRuns<kLines, false>(views.in, count);
     prefetchRuns<kLines, true>(views.out, count);
@@ -622,9 +685,7 @@ void networkRun(BlockJob& job, const Work& work, LineViews& views, const History
         state[q] = s[q];
     }
 
-    for (int32_t k = 0; k < kLines; ++k) {
-        commitWrite(job.lines[k], count);
-    }
+    commitLines(job.lines, count);
 }
 
 // --- The block ---------------------------------------------------------------

@@ -48,6 +48,16 @@ struct Ring {
     uint64_t mirror;    ///< min(kMaxRunFrames, length)
 };
 
+/// The network's lines as rings, field by field across the lines (line k is
+/// {data[k], length[k], writePos[k], mirror[k]}), so that a renderer finds
+/// where every line is read and written with a few vector operations.
+struct LineRings {
+    float* data[kLines];
+    uint64_t length[kLines];
+    uint64_t writePos[kLines];
+    uint64_t mirror[kLines];
+};
+
 /// One block's work: the engine's memory, its block values and the audio.
 /// A renderer leaves the rings (contents and write positions) and
 /// lowpassState exactly as the per-frame reference path would leave the
@@ -69,7 +79,7 @@ struct BlockJob {
     Ring historyL;  ///< the two histories have one length and one write position
     Ring historyR;
     Ring diffusers[kStages];
-    Ring lines[kLines];
+    LineRings lines;
 
     int32_t preDelay;
     int32_t erTap[kTaps];

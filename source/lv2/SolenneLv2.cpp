@@ -62,16 +62,25 @@ void SolenneLv2::connectPort(uint32_t port, void* data) {
 void SolenneLv2::activate() { engine_.reset(); }
 
 void SolenneLv2::readControls() {
+    bool allConnected = true;
     for (int32_t i = 0; i < driver_.size(); ++i) {
         const float* port = controls_[i];
         if (port) {
-            current_[i] = *port;
-            driver_.setPlain(i, static_cast<double>(current_[i]));
+            // A port that holds what it held in the last block stores what
+            // the driver already has.
+            const float value = *port;
+            if (readAny_ && std::memcmp(&value, &current_[i], sizeof value) == 0) continue;
+            current_[i] = value;
+            driver_.setPlain(i, static_cast<double>(value));
         } else {
+            allConnected = false;
             current_[i] = static_cast<float>(driver_.row(i).defaultValue);
             driver_.setPlain(i, driver_.row(i).defaultValue);
         }
     }
+    // The default stored for a port not connected is not its float: such a
+    // block is read in full again next time.
+    readAny_ = allConnected;
 }
 
 void SolenneLv2::notify() {
@@ -85,6 +94,14 @@ void SolenneLv2::notify() {
     // The values as the ports hold them, compared bit for bit: what a host
     // would report to an editor as the ports' values.
     const bool changed = !toldAny_ || std::memcmp(current_, told_, sizeof current_) != 0;
+    if (!changed) {
+        // An empty sequence, as the forge would write it.
+        notify_->atom.type = forge_.Sequence;
+        notify_->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        notify_->body.unit = 0;
+        notify_->body.pad = 0;
+        return;
+    }
     lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(notify_),
                               capacity + static_cast<uint32_t>(sizeof(LV2_Atom)));
     LV2_Atom_Forge_Frame sequence;

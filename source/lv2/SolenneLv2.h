@@ -94,6 +94,7 @@ private:
     float current_[kNumParams] = {};  ///< the control ports' values in this block, by row
     float told_[kNumParams] = {};     ///< ... as the last notification told them (bits compared)
     bool toldAny_ = false;
+    bool readAny_ = false;  ///< whether current_ holds what the ports held in the last block
     LV2_Atom_Sequence* notify_ = nullptr;
     LV2_Atom_Forge forge_{};
     NotifyUrids notifyUrids_;

@@ -284,7 +284,8 @@ void ReverbEngine::beginBlock() {
 
     const bool startAtTarget = !smoothingStarted;
     smoothingStarted = true;
-    const float before[] = {smoothDamping, smoothGainL, smoothGainR, smoothDiffusion, smoothEarlyLate, smoothMix};
+    const float before[] = {smoothDamping,   smoothGainL,     smoothGainR,
+                            smoothDiffusion, smoothEarlyLate, smoothMix};
     smoothTowards(smoothDamping, block.dampingTarget, startAtTarget);
     smoothTowards(smoothGainL, block.gainTargetL, startAtTarget);
     smoothTowards(smoothGainR, block.gainTargetR, startAtTarget);
@@ -294,7 +295,8 @@ void ReverbEngine::beginBlock() {
     block.oneMinusEarlyLate = 1.0f - smoothEarlyLate;
     // The first step jumps to the targets; only a step of the glide that
     // changed nothing repeats itself.
-    const float after[] = {smoothDamping, smoothGainL, smoothGainR, smoothDiffusion, smoothEarlyLate, smoothMix};
+    const float after[] = {smoothDamping,   smoothGainL,     smoothGainR,
+                           smoothDiffusion, smoothEarlyLate, smoothMix};
     smoothingSettled = !startAtTarget && std::memcmp(before, after, sizeof before) == 0;
 }
 

@@ -596,7 +596,8 @@ LineViews lineViews(const BlockJob& job, int32_t count) {
     for (int32_t k = 0; k < kLines; k += kPositions) {
         const VecP data = loadPositions(rings.data + k);
         const VecP writePos = loadPositions(rings.writePos + k);
-        const VecP readPos = positionsBehind(writePos, loadDelays(job.lineDelay + k), loadPositions(rings.length + k));
+        const VecP readPos =
+            positionsBehind(writePos, loadDelays(job.lineDelay + k), loadPositions(rings.length + k));
         storePositions(views.in + k, addresses(data, readPos));
         storePositions(views.out + k, addresses(data, writePos));
     }

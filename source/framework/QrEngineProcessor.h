@@ -40,7 +40,7 @@ public:
         // with that block), at once otherwise.
         if (result == Steinberg::kResultOk) {
             handOverAll_.store(true);
-            if (!active_.load()) pushAllParameters();
+            if (!active_.load()) pushChangedParameters();
         }
         return result;
     }
@@ -72,7 +72,7 @@ public:
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override {
         // After a program change every value goes to the engine again.
         if (readParameterChanges(data)) driver_.markAllChanged();
-        pushAllParameters();
+        pushChangedParameters();
         if (data.numInputs == 0 || data.numOutputs == 0 || !data.inputs || !data.outputs || !isPrepared)
             return Steinberg::kResultOk;
         Steinberg::Vst::AudioBusBuffers& in = data.inputs[0];
@@ -98,7 +98,7 @@ public:
     /// Hands the engine, in table order, every parameter's plain value that
     /// changed since the engine last received it, through the driver every
     /// format shares; every value after a state load or a program change.
-    void pushAllParameters() {
+    void pushChangedParameters() {
         if (handOverAll_.load(std::memory_order_relaxed) && handOverAll_.exchange(false))
             driver_.markAllChanged();
         // The values are read only when some were stored since they were last

@@ -110,7 +110,7 @@ void SolenneLv2::notify() {
     constexpr uint32_t kEventSize = static_cast<uint32_t>(
         sizeof(LV2_Atom_Event) + sizeof(LV2_Atom_Object_Body) + sizeof(LV2_Atom_Property_Body) +
         sizeof(LV2_Atom_Vector_Body) + sizeof(float) * kNumParams);
-    if (changed && capacity >= sizeof(LV2_Atom_Sequence_Body) + lv2_atom_pad_size(kEventSize)) {
+    if (capacity >= sizeof(LV2_Atom_Sequence_Body) + lv2_atom_pad_size(kEventSize)) {
         LV2_Atom_Forge_Frame object;
         lv2_atom_forge_frame_time(&forge_, 0);
         lv2_atom_forge_object(&forge_, &object, 0, notifyUrids_.controlValues);

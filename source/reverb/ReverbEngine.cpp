@@ -223,8 +223,8 @@ void ReverbEngine::reset() {
 
 void ReverbEngine::setParameter(uint32_t id, double plainValue) {
     if (id == kReverbTime) {
-        // The processor pushes every value every block; only a real change may
-        // cost a recomputation of the decay gains.
+        // Only a real change may cost a recomputation of the decay gains,
+        // whoever hands the same value over again.
         if (plainValue == params.reverbTimeSeconds) {
             return;
         }

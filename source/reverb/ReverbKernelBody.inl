@@ -562,8 +562,8 @@ void outputFrames(const BlockJob& job, const HistoryViews& taps, int32_t offset,
 }
 
 /// commitWrite for every line: the write positions move on together, and
-/// only a line whose run crossed its end or touched its mirrored start copies
-/// samples.
+/// commitWrite itself runs only for the lines of a vector in which some run
+/// crossed its line's end or touched its mirrored start.
 SOLENNE_INLINE void commitLines(LineRings& rings, int32_t count) {
     const VecP zero = {};
     const VecP run = zero + static_cast<int64_t>(count);

@@ -22,6 +22,9 @@ enum ParamId : uint32_t {
 };
 
 constexpr int32_t kNumParams = 10;
+/// The ten rows Solenne 1.0 had, ids 0 to 9: the state's first values, the
+/// factory presets' own settings. Rows added later follow them.
+constexpr int32_t kNumDesignParams = 10;
 
 /// The first of the kNumParams rows; static, never modified.
 const ParamDescriptor* getParamDescriptors();

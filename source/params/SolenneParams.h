@@ -19,6 +19,11 @@ enum ParamId : uint32_t {
     kErSpread = 7,
     kOutputLevelL = 8,
     kOutputLevelR = 9,
+    // Beyond the first ten: appended, never renumbered.
+    kLowCut = 10,
+    kHighCut = 11,
+    kStereoWidth = 12,
+    kModulation = 13,
 };
 
 constexpr int32_t kNumParams = 10;

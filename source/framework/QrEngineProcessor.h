@@ -166,6 +166,7 @@ private:
             if (silentL) inL = silence_.data();
             if (silentR) inR = silence_.data();
         }
+        engine.setMonoOutput(out.numChannels < 2);
         EngineDriver::process(engine, inL, inR, outL, outR, n);
         return true;
     }
@@ -185,6 +186,7 @@ private:
             s[0][i] = silentL ? 0.0f : static_cast<float>(inL[i]);
             s[1][i] = silentR ? 0.0f : static_cast<float>(inR[i]);
         }
+        engine.setMonoOutput(out.numChannels < 2);
         EngineDriver::process(engine, s[0], s[1], s[2], s[3], n);
         if (outR) {
             for (int32_t i = 0; i < n; ++i) outL[i] = static_cast<double>(s[2][i]);

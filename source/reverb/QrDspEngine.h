@@ -49,6 +49,10 @@ public:
     virtual void process(const float* inL, const float* inR, float* outL, float* outR,
                          int32_t numSamples) = 0;
 
+    /// Whether the output is mono (only its right channel is kept); an engine
+    /// that makes no use of it ignores it. Real-time safe.
+    virtual void setMonoOutput(bool /*mono*/) {}
+
     /// Whether the latest process call wrote exact zeros to both outputs
     /// (an engine that knows it, because it was idle, says so; one that does
     /// not know answers false and the caller looks at the samples).

@@ -180,6 +180,8 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     // The block renderer's working memory, with room to align it.
     renderScratch.assign(
         static_cast<std::size_t>(kernels::kScratchFloats) + kernels::kScratchAlignment / sizeof(float), 0.0f);
+    wetScratch.assign(2 * static_cast<std::size_t>(kernels::kMaxRunFrames), 0.0f);
+    shaper.prepare(sampleRate);
 
     // Gains and taps depend on the rate: recompute them at the next block.
     roomUsed = -1.0;
@@ -195,7 +197,7 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
 
 std::size_t ReverbEngine::heapBytes() const {
     std::size_t samples = preDelayL.size() + preDelayL.mirrorSize() + preDelayR.size() +
-                          preDelayR.mirrorSize() + renderScratch.size();
+                          preDelayR.mirrorSize() + renderScratch.size() + wetScratch.size();
     for (const DelayLine& line : lines) {
         samples += line.size() + line.mirrorSize();
     }
@@ -215,6 +217,7 @@ void ReverbEngine::reset() {
     preDelayL.clear();
     preDelayR.clear();
     lowpassState.fill(0.0f);
+    shaper.clear();
     mirrorsCurrent = true;
     // Cleared memory holds nothing: the next silent block may measure it and sleep.
     silentFrames = std::numeric_limits<int64_t>::max() / 2;
@@ -265,6 +268,18 @@ void ReverbEngine::storeParameter(ReverbParams& values, uint32_t id, double plai
             break;
         case kOutputLevelR:
             values.outputLevelRdB = plainValue;
+            break;
+        case kLowCut:
+            values.lowCutHz = plainValue;
+            break;
+        case kHighCut:
+            values.highCutHz = plainValue;
+            break;
+        case kStereoWidth:
+            values.widthPercent = plainValue;
+            break;
+        case kModulation:
+            values.modulationPercent = plainValue;
             break;
         default:
             break;
@@ -367,6 +382,13 @@ void ReverbEngine::updateBlockValues() {
         runFrames = blockRunFrames();
         renderJobCurrent = false;
     }
+    shaper.setTargets(params.lowCutHz, params.highCutHz, params.widthPercent, monoOutput);
+}
+
+void ReverbEngine::setMonoOutput(bool mono) {
+    if (mono == monoOutput) return;
+    monoOutput = mono;
+    paramsTouched = true;
 }
 
 void ReverbEngine::updateRoom(int32_t room, int32_t spread) {

@@ -12,6 +12,7 @@
 #include "reverb/QrDspEngine.h"
 #include "reverb/ReverbKernels.h"
 #include "reverb/ReverbTables.h"
+#include "reverb/WetShaper.h"
 
 namespace quorelle {
 namespace solenne {
@@ -28,6 +29,12 @@ struct ReverbParams {
     int32_t erSpread = 4;  ///< list index; 0 is "Auto"
     double outputLevelLdB = 0.0;
     double outputLevelRdB = 0.0;
+    // Beyond the first ten, neutral by default: the engine then sounds as it
+    // did before they existed.
+    double lowCutHz = 20.0;       ///< 20 and below: Off
+    double highCutHz = 20000.0;   ///< 20000 and above: Off
+    double widthPercent = 100.0;  ///< of the wet sound's side signal
+    double modulationPercent = 0.0;
 };
 
 /// The smoothed controls, as left by the latest block's smoothing step.
@@ -90,6 +97,9 @@ public:
     /// bits of processReference. Both run with denormal numbers flushed to
     /// zero and restore the caller's floating-point mode on return.
     void process(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) override;
+    /// A mono output keeps only the right channel: the width of the wet
+    /// sound then means nothing and stays at 100 %.
+    void setMonoOutput(bool mono) override;
 
     /// The same contract and output as process, by the straightforward
     /// per-frame path: the reference the fast path is checked against.
@@ -184,6 +194,8 @@ public:
     const DelayLine& getHistoryR() const { return preDelayR; }
     const DelayLine& getLine(int32_t k) const { return lines[static_cast<std::size_t>(k)]; }
     const DelayLine& getDiffuser(int32_t j) const { return diffusers[static_cast<std::size_t>(j)]; }
+    /// The cuts and the width of the wet sound.
+    const WetShaper& getShaper() const { return shaper; }
 
 private:
     struct LateSignal {
@@ -220,6 +232,11 @@ private:
     void considerSleep(bool silentInput, int32_t numSamples);
     /// The per-frame path over a block, after beginBlock.
     void renderFrames(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples);
+    /// One frame of the per-frame path up to the wet sound, which it answers
+    /// (left, right); diffuserGain holds the block's stage gains.
+    LateSignal frameWet(float xL, float xR, const float* diffuserGain);
+    /// The block's mix of dry and wet sound and output levels.
+    MixWeights mixWeights() const { return {smoothMix, 1.0f - smoothMix, smoothGainL, smoothGainR}; }
     /// Frames per run of the block renderer for this block's delays; small
     /// values mean the per-frame path serves better.
     int32_t blockRunFrames() const;
@@ -265,6 +282,11 @@ private:
     bool simdLevelChosen = false;
     /// Working memory of the block renderer (allocated in prepare).
     std::vector<float> renderScratch;
+    /// The wet sound of up to kMaxRunFrames frames on each side, on its way
+    /// through the shaper (allocated in prepare).
+    std::vector<float> wetScratch;
+    WetShaper shaper;
+    bool monoOutput = false;
     /// Whether every delay line's mirror holds a copy of its first samples,
     /// as the block renderer needs; the per-frame path leaves them behind.
     bool mirrorsCurrent = true;

@@ -33,6 +33,17 @@ kernels::Ring ringOf(DelayLine& line) {
             static_cast<uint64_t>(line.mirrorSize())};
 }
 
+/// One call of the renderer for `level`.
+void renderJobWith(kernels::BlockJob& job, SimdLevel level) {
+    if (level == SimdLevel::kAvx512) {
+        kernels::renderBlockAvx512(job);
+    } else if (level == SimdLevel::kAvx2) {
+        kernels::renderBlockAvx2(job);
+    } else {
+        kernels::renderBlockSse2(job);
+    }
+}
+
 }  // namespace
 
 SimdLevel ReverbEngine::widestSimdLevel() {
@@ -211,6 +222,8 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     if (asleep) {
         if (stayAsleep(inL, inR, outL, outR, numSamples)) {
             wroteZeros = true;
+            // The shaper's glides go on as if it were awake.
+            shaper.advance(numSamples);
             return;
         }
         asleep = false;  // from the memory cleared on falling asleep
@@ -244,11 +257,6 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
     if (!renderJobCurrent) {
         fillRenderJob();
     }
-    job.inL = inL;
-    job.inR = inR;
-    job.outL = outL;
-    job.outR = outR;
-    job.numSamples = numSamples;
     for (int32_t j = 0; j < kNumDiffusers; ++j) {
         job.diffuserGain[j] = smoothDiffusion * kDiffuserGains[static_cast<std::size_t>(j)];
     }
@@ -262,12 +270,32 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
     job.lowpassState = lowpassState.data();
     job.stageTicks = stageTicks;
 
-    if (simdLevel == SimdLevel::kAvx512) {
-        kernels::renderBlockAvx512(job);
-    } else if (simdLevel == SimdLevel::kAvx2) {
-        kernels::renderBlockAvx2(job);
+    if (!shaper.active()) {
+        job.inL = inL;
+        job.inR = inR;
+        job.outL = outL;
+        job.outR = outR;
+        job.numSamples = numSamples;
+        job.wetL = nullptr;
+        job.wetR = nullptr;
+        renderJobWith(job, simdLevel);
     } else {
-        kernels::renderBlockSse2(job);
+        // Run by run, the wet sound through the shaper before it meets the dry.
+        const MixWeights mix = mixWeights();
+        job.wetL = wetScratch.data();
+        job.wetR = wetScratch.data() + kernels::kMaxRunFrames;
+        for (int32_t offset = 0; offset < numSamples;) {
+            const int32_t count = std::min(runFrames, numSamples - offset);
+            job.inL = inL + offset;
+            job.inR = inR + offset;
+            job.outL = outL + offset;
+            job.outR = outR + offset;
+            job.numSamples = count;
+            renderJobWith(job, simdLevel);
+            shaper.shapeAndMix(job.wetL, job.wetR, inL + offset, inR + offset, outL + offset, outR + offset,
+                               count, mix);
+            offset += count;
+        }
     }
 
     preDelayL.moveWritePosition(job.historyL.writePos);

@@ -7,6 +7,7 @@
 // (ReverbBlocks.h), all sample arithmetic is in float, and the file is built
 // without contraction into fused multiply-adds.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "reverb/DenormalGuard.h"
@@ -66,59 +67,74 @@ void ReverbEngine::processReference(const float* inL, const float* inR, float* o
     renderFrames(inL, inR, outL, outR, numSamples);
 }
 
+ReverbEngine::LateSignal ReverbEngine::frameWet(float xL, float xR, const float* diffuserGain) {
+    const auto preDelay = static_cast<uint64_t>(block.preDelaySamples);
+    // Read before this frame's write: exactly preDelaySamples frames back.
+    const float pL = preDelayL.read(preDelay);
+    const float pR = preDelayR.read(preDelay);
+    preDelayL.write(blocks::finiteOrZero<uint32_t>(xL));
+    preDelayR.write(blocks::finiteOrZero<uint32_t>(xR));
+
+    // After the write, so a tap of 1 is this frame's input.
+    float erL = 0.0f;
+    float erR = 0.0f;
+    for (std::size_t k = 0; k < kNumErTaps; ++k) {
+        const auto tap = static_cast<uint64_t>(erTap[k]);
+        erL = erL + preDelayL.read(tap);
+        erR = erR + preDelayR.read(tap);
+    }
+    erL = erL * blocks::kEarlyTapGain;
+    erR = erR * blocks::kEarlyTapGain;
+
+    float u = (pR + pL) * blocks::kMonoSumGain;
+    for (std::size_t j = 0; j < kNumDiffusers; ++j) {
+        const float d = diffusers[j].read(static_cast<uint64_t>(block.diffuserDelay[j]));
+        diffusers[j].write(blocks::allpass(d, diffuserGain[j], u));
+    }
+
+    const LateSignal late = stepNetwork(u);
+    const float earlyWeight = smoothEarlyLate;
+    const float lateWeight = block.oneMinusEarlyLate;
+    return {late.left * lateWeight + erL * earlyWeight, late.right * lateWeight + erR * earlyWeight};
+}
+
 void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL, float* outR,
                                 int32_t numSamples) {
     // Writes sample by sample, leaving the mirrors and the renderer job's
     // write positions behind.
     mirrorsCurrent = false;
     renderJobCurrent = false;
-    const auto preDelay = static_cast<uint64_t>(block.preDelaySamples);
     float diffuserGain[kNumDiffusers];
     for (std::size_t j = 0; j < kNumDiffusers; ++j) {
         diffuserGain[j] = smoothDiffusion * kDiffuserGains[j];
     }
-    const float earlyWeight = smoothEarlyLate;
-    const float lateWeight = block.oneMinusEarlyLate;
-    const float wetWeight = smoothMix;
-    const float dryWeight = 1.0f - smoothMix;
-    const float gainL = smoothGainL;
-    const float gainR = smoothGainR;
+    const MixWeights mix = mixWeights();
+
+    if (shaper.active()) {
+        // The wet sound of a stretch of frames, then through the shaper to
+        // the output; the inputs stay untouched until their own frame's output.
+        float* wetL = wetScratch.data();
+        float* wetR = wetScratch.data() + kernels::kMaxRunFrames;
+        for (int32_t start = 0; start < numSamples; start += kernels::kMaxRunFrames) {
+            const int32_t count = std::min(kernels::kMaxRunFrames, numSamples - start);
+            for (int32_t i = 0; i < count; ++i) {
+                const LateSignal wet = frameWet(inL[start + i], inR[start + i], diffuserGain);
+                wetL[i] = wet.left;
+                wetR[i] = wet.right;
+            }
+            shaper.shapeAndMix(wetL, wetR, inL + start, inR + start, outL + start, outR + start, count, mix);
+        }
+        return;
+    }
 
     for (int32_t n = 0; n < numSamples; ++n) {
         // Both inputs are read before anything of this frame is written, which
         // makes in-place and fully aliased buffers safe.
         const float xL = inL[n];
         const float xR = inR[n];
-
-        // Read before this frame's write: exactly preDelaySamples frames back.
-        const float pL = preDelayL.read(preDelay);
-        const float pR = preDelayR.read(preDelay);
-        preDelayL.write(blocks::finiteOrZero<uint32_t>(xL));
-        preDelayR.write(blocks::finiteOrZero<uint32_t>(xR));
-
-        // After the write, so a tap of 1 is this frame's input.
-        float erL = 0.0f;
-        float erR = 0.0f;
-        for (std::size_t k = 0; k < kNumErTaps; ++k) {
-            const auto tap = static_cast<uint64_t>(erTap[k]);
-            erL = erL + preDelayL.read(tap);
-            erR = erR + preDelayR.read(tap);
-        }
-        erL = erL * blocks::kEarlyTapGain;
-        erR = erR * blocks::kEarlyTapGain;
-
-        float u = (pR + pL) * blocks::kMonoSumGain;
-        for (std::size_t j = 0; j < kNumDiffusers; ++j) {
-            const float d = diffusers[j].read(static_cast<uint64_t>(block.diffuserDelay[j]));
-            diffusers[j].write(blocks::allpass(d, diffuserGain[j], u));
-        }
-
-        const LateSignal late = stepNetwork(u);
-
-        const float wetL = late.left * lateWeight + erL * earlyWeight;
-        const float wetR = late.right * lateWeight + erR * earlyWeight;
-        outL[n] = (wetL * wetWeight + dryWeight * xL) * gainL;
-        outR[n] = (wetR * wetWeight + dryWeight * xR) * gainR;
+        const LateSignal wet = frameWet(xL, xR, diffuserGain);
+        outL[n] = (wet.left * mix.wet + mix.dry * xL) * mix.gainL;
+        outR[n] = (wet.right * mix.wet + mix.dry * xR) * mix.gainR;
     }
 }
 

@@ -44,7 +44,10 @@
 //    the dry input is zero, so every future output sample satisfies
 //        |out| <= gain * |late| <= gain * sqrt(2 F E),
 //    gain the larger of the table's highest level (+18 dB) and the levels now
-//    in use or aimed at.
+//    in use or aimed at. While the wet sound's cuts or width are in use, the
+//    bound on the late sound is multiplied by what they can add (the summed
+//    magnitude of each cut's impulse response, the width's factor) and their
+//    own memory's share is added (WetShaper::gainBound, memoryBound).
 //
 // 6. Measuring E. The windows lie inside the line rings, so the sum of
 //    squares W over every sample of every ring gives E <= W + c S. Counting
@@ -209,7 +212,11 @@ double ReverbEngine::memoryOutputBound() const {
     const double gain =
         std::max({kHighestLevelGain, static_cast<double>(smoothGainL), static_cast<double>(smoothGainR),
                   static_cast<double>(block.gainTargetL), static_cast<double>(block.gainTargetR)});
-    const double bound = gain * std::sqrt(2.0 * glide * kSumRounding * (lineEnergy + weight * stateEnergy));
+    const double late = std::sqrt(2.0 * glide * kSumRounding * (lineEnergy + weight * stateEnergy));
+    // The wet sound then passes the shaper (exactly 1 and 0 while it is out of
+    // the path): its gain, and what its own memory still gives on both sides.
+    const double shaped = shaper.gainBound() * (late + 2.0 * shaper.memoryBound());
+    const double bound = gain * shaped;
     // NaN (a level or pole no block can use) counts as audible.
     return bound >= 0.0 ? bound : infinity;
 }

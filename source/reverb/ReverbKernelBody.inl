@@ -529,10 +529,15 @@ SOLENNE_INLINE void outputGroup(const BlockJob& job, const HistoryViews& taps, i
     }
     earlyL = earlyL * c.earlyTapGain;
     earlyR = earlyR * c.earlyTapGain;
-    const VecF xL = load(job.inL + offset + at);
-    const VecF xR = load(job.inR + offset + at);
     const VecF wetL = late.left * c.lateWeight + earlyL * c.earlyWeight;
     const VecF wetR = late.right * c.lateWeight + earlyR * c.earlyWeight;
+    if (job.wetL) {
+        store(job.wetL + offset + at, wetL);
+        store(job.wetR + offset + at, wetR);
+        return;
+    }
+    const VecF xL = load(job.inL + offset + at);
+    const VecF xR = load(job.inR + offset + at);
     store(job.outL + offset + at, (wetL * c.wetWeight + c.dryWeight * xL) * c.gainL);
     store(job.outR + offset + at, (wetR * c.wetWeight + c.dryWeight * xR) * c.gainR);
 }
@@ -552,10 +557,15 @@ void outputFrames(const BlockJob& job, const HistoryViews& taps, int32_t offset,
         earlyL = earlyL * blocks::kEarlyTapGain;
         earlyR = earlyR * blocks::kEarlyTapGain;
         const int32_t n = offset + at + i;
-        const float xL = job.inL[n];
-        const float xR = job.inR[n];
         const float wetL = lateL[i] * job.lateWeight + earlyL * job.earlyWeight;
         const float wetR = lateR[i] * job.lateWeight + earlyR * job.earlyWeight;
+        if (job.wetL) {
+            job.wetL[n] = wetL;
+            job.wetR[n] = wetR;
+            continue;
+        }
+        const float xL = job.inL[n];
+        const float xR = job.inR[n];
         job.outL[n] = (wetL * job.wetWeight + job.dryWeight * xL) * job.gainL;
         job.outR[n] = (wetR * job.wetWeight + job.dryWeight * xR) * job.gainR;
     }

@@ -96,6 +96,12 @@ struct BlockJob {
     float gainL;
     float gainR;
 
+    /// Null, or where the wet sound (late and early, weighted) of every frame
+    /// goes instead of the output, which is then left alone and the dry input
+    /// not read for it: numSamples floats each, from the block's first frame.
+    float* wetL;
+    float* wetR;
+
     float* lowpassState;  ///< kLines values, read at the start, updated at the end
     float* scratch;       ///< kScratchFloats floats, aligned to kScratchAlignment bytes
 

@@ -1,0 +1,121 @@
+#pragma once
+// What a mixing engineer does to a reverb's return: a low cut and a high cut
+// on the wet signal and its stereo width, all three applied to the wet sound
+// before it meets the dry input. At their neutral values (both cuts Off, the
+// width 100 %) the shaper is out of the path altogether and the engine's
+// output is what it was without it, bit for bit.
+//
+// The cuts are second-order Butterworth sections (12 dB per octave), computed
+// in double so that a cutoff of 20 Hz at a high rate keeps its precision. A
+// cut leaves and joins the path through a short crossfade with the unfiltered
+// sound, at its end of the range, where it is nearly transparent. Cutoffs and
+// width glide towards their targets in steps of kStepFrames frames, counted
+// continuously over the audio, so the result never depends on how the audio
+// is split into calls.
+
+#include <cstdint>
+
+namespace quorelle {
+namespace solenne {
+
+/// What the dry and wet sounds are mixed with, as the engine's block holds it.
+struct MixWeights {
+    float wet;
+    float dry;
+    float gainL;
+    float gainR;
+};
+
+class WetShaper {
+public:
+    /// Frames between two smoothing steps of the cutoffs and the width.
+    static constexpr int32_t kStepFrames = 32;
+    /// The cutoffs at which each cut is Off (out of the path).
+    static constexpr double kLowCutOffHz = 20.0;
+    static constexpr double kHighCutOffHz = 20000.0;
+
+    /// For the sleep bound: the largest gain from input to output of either cut
+    /// (the sum of the magnitudes of its impulse response) anywhere in its
+    /// range at any rate; and, for a section whose poles lie at radius r, the
+    /// largest output its memory alone can give per unit of the largest value
+    /// it holds is at most kMemoryGainFactor / (1 - r). Checked by the tests.
+    static constexpr double kCutGainBound = 2.5;
+    static constexpr double kMemoryGainFactor = 1.5;
+
+    /// A second-order section on both channels, direct form I.
+    struct Cut {
+        bool highPass = true;
+        bool inPath = false;
+        /// -1 fading out, 0 steady, +1 fading in (while inPath).
+        int32_t fading = 0;
+        float fade = 1.0f;   ///< share of the filtered sound, 0 to 1
+        double logHz = 0.0;  ///< the cutoff now, as its natural logarithm
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        double x1[2] = {0.0, 0.0}, x2[2] = {0.0, 0.0}, y1[2] = {0.0, 0.0}, y2[2] = {0.0, 0.0};
+    };
+
+    /// Sets the rate and clears everything; the first targets are taken at once.
+    void prepare(double sampleRate);
+    /// Clears the cuts' memory; the cutoffs, the width and the fades stay.
+    void clear();
+    /// The parameter values this block aims at (plain, as stored); with a
+    /// mono output the width has no meaning and stays at 100 %.
+    void setTargets(double lowCutHz, double highCutHz, double widthPercent, bool monoOutput);
+    /// Whether the block must go through shapeAndMix: a cut in the path, the
+    /// width off 100 % or a target that will change either.
+    bool active() const {
+        return low.inPath || high.inPath || width != 1.0f || widthTarget != 1.0f || lowOn || highOn;
+    }
+
+    /// Shapes `count` wet frames and mixes them with the dry input:
+    /// out = (shaped wet * wet weight + dry weight * in) * gain, channel by
+    /// channel. Each input frame is read before the output frame is written.
+    void shapeAndMix(const float* wetL, const float* wetR, const float* inL, const float* inR, float* outL,
+                     float* outR, int32_t count, const MixWeights& mix);
+    /// Moves the glides on over `count` frames without sound (while the engine
+    /// sleeps), exactly as shapeAndMix would.
+    void advance(int32_t count);
+
+    /// Factor by which the shaper can raise the wet sound's magnitude from
+    /// now on, its targets included (1 when it is and stays out of the path).
+    double gainBound() const;
+    /// The largest magnitude the cuts' memory alone can still give, summed
+    /// over both cuts (0 when they are out of the path). A cut that is still
+    /// gliding counts as at the lowest cutoff of its range, where the bound is
+    /// largest.
+    double memoryBound() const;
+
+    // Inspection for tests.
+    const Cut& lowCut() const { return low; }
+    const Cut& highCut() const { return high; }
+    float getWidth() const { return width; }
+
+private:
+    void step();
+    void stepCut(Cut& cut, double targetHz, bool on);
+    void setCoefficients(Cut& cut) const;
+    double limitHz(double hz) const;
+    template <bool kLow, bool kHigh, bool kWidth>
+    void runSegment(const float* wetL, const float* wetR, const float* inL, const float* inR, float* outL,
+                    float* outR, int32_t count, const MixWeights& mix);
+    void runFading(const float* wetL, const float* wetR, const float* inL, const float* inR, float* outL,
+                   float* outR, int32_t count, const MixWeights& mix);
+
+    double rate = 44100.0;
+    double stepShare = 0.0;  ///< of the remaining distance covered per step
+    float fadeStep = 1.0f;   ///< per frame of a crossfade
+    bool started = false;    ///< false until the first targets were taken
+    int32_t phase = 0;       ///< frames since the latest step
+    Cut low;
+    Cut high;
+    double lowTargetHz = kLowCutOffHz;
+    double highTargetHz = kHighCutOffHz;
+    bool lowOn = false;
+    bool highOn = false;
+    float width = 1.0f;       ///< at the latest step
+    float widthStart = 1.0f;  ///< at the step before it: the frames between glide from there
+    float widthTarget = 1.0f;
+};
+
+}  // namespace solenne
+}  // namespace quorelle

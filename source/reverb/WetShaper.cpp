@@ -1,6 +1,7 @@
 #include "reverb/WetShaper.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace quorelle {
@@ -22,51 +23,70 @@ constexpr double kButterworthQ = 0.7071067811865476;
 constexpr double kTwoPi = 6.283185307179586;
 
 typedef double Double2 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+typedef WetShaper::Float4 Float4;
 
 /// Both channels of a section's memory, side by side.
 struct Memory {
-    Double2 x1, x2, y1, y2;
+    Double2 x1, x2, y1, y2, y3, f1;
 };
 
+Double2 pair(const double (&v)[2]) { return Double2{v[0], v[1]}; }
+
+void unpair(double (&v)[2], Double2 d) {
+    v[0] = d[0];
+    v[1] = d[1];
+}
+
 Memory load(const WetShaper::Cut& c) {
-    return {Double2{c.x1[0], c.x1[1]}, Double2{c.x2[0], c.x2[1]}, Double2{c.y1[0], c.y1[1]},
-            Double2{c.y2[0], c.y2[1]}};
+    return {pair(c.x1), pair(c.x2), pair(c.y1), pair(c.y2), pair(c.y3), pair(c.f1)};
 }
 
 void store(WetShaper::Cut& c, const Memory& m) {
-    c.x1[0] = m.x1[0];
-    c.x1[1] = m.x1[1];
-    c.x2[0] = m.x2[0];
-    c.x2[1] = m.x2[1];
-    c.y1[0] = m.y1[0];
-    c.y1[1] = m.y1[1];
-    c.y2[0] = m.y2[0];
-    c.y2[1] = m.y2[1];
+    unpair(c.x1, m.x1);
+    unpair(c.x2, m.x2);
+    unpair(c.y1, m.y1);
+    unpair(c.y2, m.y2);
+    unpair(c.y3, m.y3);
+    unpair(c.f1, m.f1);
 }
 
 /// The section's coefficients, each in both lanes.
 struct Coefficients {
-    Double2 b0, b1, b2, a1, a2;
+    Double2 b0, b1, b2, a1, a2, c1, c2;
 };
 
 Coefficients coefficientsOf(const WetShaper::Cut& c) {
     return {Double2{c.b0, c.b0}, Double2{c.b1, c.b1}, Double2{c.b2, c.b2}, Double2{c.a1, c.a1},
-            Double2{c.a2, c.a2}};
+            Double2{c.a2, c.a2}, Double2{c.c1, c.c1}, Double2{c.c2, c.c2}};
 }
 
-/// One frame through a section. The newest output's term comes last, so
-/// that the recursion waits on one multiplication and one subtraction.
-[[gnu::always_inline]] inline Double2 filter(const Coefficients& k, Memory& m, Double2 x) {
-    const Double2 y = ((k.b0 * x + k.b1 * m.x1) + (k.b2 * m.x2 - k.a2 * m.y2)) - k.a1 * m.y1;
+/// One frame through a section: the first of a pair (`second` false) by the
+/// recursion, the second from the outputs before the first. The newest
+/// output's term comes last, where the recursion waits for it.
+[[gnu::always_inline]] inline Double2 filter(const Coefficients& k, Memory& m, Double2 x, bool second) {
+    const Double2 f = (k.b0 * x + k.b1 * m.x1) + k.b2 * m.x2;
+    const Double2 y =
+        second ? ((f - k.a1 * m.f1) + k.c2 * m.y3) + k.c1 * m.y2 : (f - k.a2 * m.y2) - k.a1 * m.y1;
+    m.f1 = f;
     m.x2 = m.x1;
     m.x1 = x;
+    m.y3 = m.y2;
     m.y2 = m.y1;
     m.y1 = y;
     return y;
 }
 
+Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
 void clearMemory(WetShaper::Cut& c) {
-    for (int ch = 0; ch < 2; ++ch) c.x1[ch] = c.x2[ch] = c.y1[ch] = c.y2[ch] = 0.0;
+    for (int ch = 0; ch < 2; ++ch) c.x1[ch] = c.x2[ch] = c.y1[ch] = c.y2[ch] = c.y3[ch] = c.f1[ch] = 0.0;
 }
 
 }  // namespace
@@ -135,6 +155,8 @@ void WetShaper::setCoefficients(Cut& cut) const {
     cut.b2 = cut.b0;
     cut.a1 = -2.0 * cosine / a0;
     cut.a2 = (1.0 - alpha) / a0;
+    cut.c1 = cut.a1 * cut.a1 - cut.a2;
+    cut.c2 = cut.a1 * cut.a2;
 }
 
 void WetShaper::stepCut(Cut& cut, double targetHz, bool on) {
@@ -198,55 +220,60 @@ void WetShaper::advance(int32_t count) {
     }
 }
 
-template <bool kLow, bool kHigh, bool kWidth>
-void WetShaper::runSegment(const float* wetL, const float* wetR, const float* inL, const float* inR,
-                           float* outL, float* outR, int32_t count, const MixWeights& mix) {
+template <bool kLow, bool kHigh>
+void WetShaper::filterSegment(const float* wetL, const float* wetR, const float* inL, const float* inR,
+                              float* outL, float* outR, int32_t count, const MixWeights& mix) {
     const Coefficients kl = coefficientsOf(low);
     const Coefficients kh = coefficientsOf(high);
     Memory ml = load(low);
     Memory mh = load(high);
-    const float glide = (width - widthStart) * (1.0f / kStepFrames);
-    for (int32_t i = 0; i < count; ++i) {
-        float l = wetL[i];
-        float r = wetR[i];
-        if (kLow || kHigh) {
-            Double2 x = {static_cast<double>(l), static_cast<double>(r)};
-            if (kLow) x = filter(kl, ml, x);
-            if (kHigh) x = filter(kh, mh, x);
-            l = static_cast<float>(x[0]);
-            r = static_cast<float>(x[1]);
-        }
-        if (kWidth) {
-            const float w = widthStart + glide * static_cast<float>(phase + i + 1);
-            const float mid = (l + r) * 0.5f;
-            const float sideGain = 0.5f * w;
-            const float side = (l - r) * sideGain;
-            l = mid + side;
-            r = mid - side;
-        }
-        const float xL = inL[i];
-        const float xR = inR[i];
-        outL[i] = (l * mix.wet + mix.dry * xL) * mix.gainL;
-        outR[i] = (r * mix.wet + mix.dry * xR) * mix.gainR;
+    const Width w = widthOf(mix);
+    auto frame = [&](int32_t i, bool second) {
+        Double2 x = {static_cast<double>(wetL[i]), static_cast<double>(wetR[i])};
+        if (kLow) x = filter(kl, ml, x, second);
+        if (kHigh) x = filter(kh, mh, x, second);
+        return x;
+    };
+    int32_t i = 0;
+    if (phase % 2 != 0 && i < count) {
+        const Double2 y = frame(i, true);
+        mixFrame(w, static_cast<float>(y[0]), static_cast<float>(y[1]), inL, inR, outL, outR, i);
+        ++i;
+    }
+    // Four frames at a time, mixed as vectors straight from the registers
+    // (the frames' sides regrouped), so that nothing is stored to be loaded again.
+    for (; i + 4 <= count; i += 4) {
+        const Double2 y0 = frame(i, false);
+        const Double2 y1 = frame(i + 1, true);
+        const Double2 y2 = frame(i + 2, false);
+        const Double2 y3 = frame(i + 3, true);
+        const Float4 first = __builtin_shufflevector(__builtin_convertvector(y0, Float2),
+                                                     __builtin_convertvector(y1, Float2), 0, 1, 2, 3);
+        const Float4 last = __builtin_shufflevector(__builtin_convertvector(y2, Float2),
+                                                    __builtin_convertvector(y3, Float2), 0, 1, 2, 3);
+        mixFour(w, __builtin_shufflevector(first, last, 0, 2, 4, 6),
+                __builtin_shufflevector(first, last, 1, 3, 5, 7), inL, inR, outL, outR, i);
+    }
+    for (; i < count; ++i) {
+        const Double2 y = frame(i, (phase + i) % 2 != 0);
+        mixFrame(w, static_cast<float>(y[0]), static_cast<float>(y[1]), inL, inR, outL, outR, i);
     }
     if (kLow) store(low, ml);
     if (kHigh) store(high, mh);
 }
 
-void WetShaper::runFading(const float* wetL, const float* wetR, const float* inL, const float* inR,
-                          float* outL, float* outR, int32_t count, const MixWeights& mix) {
+void WetShaper::filterFading(float* wetL, float* wetR, int32_t count) {
     const Coefficients kl = coefficientsOf(low);
     const Coefficients kh = coefficientsOf(high);
     Memory ml = load(low);
     Memory mh = load(high);
-    const float glide = (width - widthStart) * (1.0f / kStepFrames);
-    const bool widen = width != 1.0f || widthStart != 1.0f;
     for (int32_t i = 0; i < count; ++i) {
+        const bool second = (phase + i) % 2 != 0;
         Double2 x = {static_cast<double>(wetL[i]), static_cast<double>(wetR[i])};
         for (int32_t c = 0; c < 2; ++c) {
             Cut& cut = c == 0 ? low : high;
             if (!cut.inPath) continue;
-            const Double2 y = filter(c == 0 ? kl : kh, c == 0 ? ml : mh, x);
+            const Double2 y = filter(c == 0 ? kl : kh, c == 0 ? ml : mh, x, second);
             if (cut.fading != 0) {
                 cut.fade += static_cast<float>(cut.fading) * fadeStep;
                 cut.fade = cut.fade < 0.0f ? 0.0f : cut.fade > 1.0f ? 1.0f : cut.fade;
@@ -256,53 +283,89 @@ void WetShaper::runFading(const float* wetL, const float* wetR, const float* inL
                 x = y;
             }
         }
-        float l = static_cast<float>(x[0]);
-        float r = static_cast<float>(x[1]);
-        if (widen) {
-            const float w = widthStart + glide * static_cast<float>(phase + i + 1);
-            const float mid = (l + r) * 0.5f;
-            const float sideGain = 0.5f * w;
-            const float side = (l - r) * sideGain;
-            l = mid + side;
-            r = mid - side;
-        }
-        const float xL = inL[i];
-        const float xR = inR[i];
-        outL[i] = (l * mix.wet + mix.dry * xL) * mix.gainL;
-        outR[i] = (r * mix.wet + mix.dry * xR) * mix.gainR;
+        wetL[i] = static_cast<float>(x[0]);
+        wetR[i] = static_cast<float>(x[1]);
     }
     if (low.inPath) store(low, ml);
     if (high.inPath) store(high, mh);
 }
 
-void WetShaper::shapeAndMix(const float* wetL, const float* wetR, const float* inL, const float* inR,
-                            float* outL, float* outR, int32_t count, const MixWeights& mix) {
+WetShaper::Width WetShaper::widthOf(const MixWeights& mix) const {
+    Width w;
+    w.start = widthStart;
+    w.glide = (width - widthStart) * (1.0f / kStepFrames);
+    w.widen = width != 1.0f || widthStart != 1.0f;
+    w.phase = phase;
+    w.mix = mix;
+    return w;
+}
+
+void WetShaper::mixFrame(const Width& w, float l, float r, const float* inL, const float* inR, float* outL,
+                         float* outR, int32_t i) {
+    if (w.widen) {
+        const float width = w.start + w.glide * static_cast<float>(w.phase + i + 1);
+        const float mid = (l + r) * 0.5f;
+        const float side = (l - r) * (0.5f * width);
+        l = mid + side;
+        r = mid - side;
+    }
+    const float xL = inL[i];
+    const float xR = inR[i];
+    outL[i] = (l * w.mix.wet + w.mix.dry * xL) * w.mix.gainL;
+    outR[i] = (r * w.mix.wet + w.mix.dry * xR) * w.mix.gainR;
+}
+
+void WetShaper::mixFour(const Width& w, Float4 l, Float4 r, const float* inL, const float* inR, float* outL,
+                        float* outR, int32_t i) {
+    const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+    if (w.widen) {
+        const auto n = static_cast<float>(w.phase + i + 1);
+        const Float4 frames = {n, n + 1.0f, n + 2.0f, n + 3.0f};
+        const Float4 width = w.start + w.glide * frames;
+        const Float4 mid = (l + r) * half;
+        const Float4 side = (l - r) * (half * width);
+        l = mid + side;
+        r = mid - side;
+    }
+    const Float4 xL = load4(inL + i), xR = load4(inR + i);
+    store4(outL + i, (l * w.mix.wet + w.mix.dry * xL) * w.mix.gainL);
+    store4(outR + i, (r * w.mix.wet + w.mix.dry * xR) * w.mix.gainR);
+}
+
+void WetShaper::mixSegment(const float* wetL, const float* wetR, const float* inL, const float* inR,
+                           float* outL, float* outR, int32_t count, const MixWeights& mix,
+                           bool vectors) const {
+    const Width w = widthOf(mix);
+    int32_t i = 0;
+    if (vectors) {
+        for (; i + 4 <= count; i += 4) mixFour(w, load4(wetL + i), load4(wetR + i), inL, inR, outL, outR, i);
+    }
+    for (; i < count; ++i) mixFrame(w, wetL[i], wetR[i], inL, inR, outL, outR, i);
+}
+
+void WetShaper::shapeAndMix(float* wetL, float* wetR, const float* inL, const float* inR, float* outL,
+                            float* outR, int32_t count, const MixWeights& mix) {
     for (int32_t done = 0; done < count;) {
         if (phase == 0) step();
         const int32_t n = count - done < kStepFrames - phase ? count - done : kStepFrames - phase;
-        const float* a = wetL + done;
-        const float* b = wetR + done;
-        const float* c = inL + done;
-        const float* d = inR + done;
-        float* e = outL + done;
-        float* f = outR + done;
-        const bool widen = width != 1.0f || widthStart != 1.0f;
+        float* l = wetL + done;
+        float* r = wetR + done;
+        const float* a = inL + done;
+        const float* b = inR + done;
+        float* c = outL + done;
+        float* d = outR + done;
         if (low.fading != 0 || high.fading != 0) {
-            runFading(a, b, c, d, e, f, n, mix);
+            // Rare (a few milliseconds): the filtered frames go through memory,
+            // read back one by one as they were stored.
+            filterFading(l, r, n);
+            mixSegment(l, r, a, b, c, d, n, mix, false);
         } else if (low.inPath) {
-            if (high.inPath) {
-                widen ? runSegment<true, true, true>(a, b, c, d, e, f, n, mix)
-                      : runSegment<true, true, false>(a, b, c, d, e, f, n, mix);
-            } else {
-                widen ? runSegment<true, false, true>(a, b, c, d, e, f, n, mix)
-                      : runSegment<true, false, false>(a, b, c, d, e, f, n, mix);
-            }
+            high.inPath ? filterSegment<true, true>(l, r, a, b, c, d, n, mix)
+                        : filterSegment<true, false>(l, r, a, b, c, d, n, mix);
         } else if (high.inPath) {
-            widen ? runSegment<false, true, true>(a, b, c, d, e, f, n, mix)
-                  : runSegment<false, true, false>(a, b, c, d, e, f, n, mix);
+            filterSegment<false, true>(l, r, a, b, c, d, n, mix);
         } else {
-            widen ? runSegment<false, false, true>(a, b, c, d, e, f, n, mix)
-                  : runSegment<false, false, false>(a, b, c, d, e, f, n, mix);
+            mixSegment(l, r, a, b, c, d, n, mix, true);
         }
         phase = (phase + n) % kStepFrames;
         done += n;
@@ -324,7 +387,8 @@ double WetShaper::memoryBound() const {
         if (!cut->inPath) continue;
         double largest = 0.0;
         for (int ch = 0; ch < 2; ++ch) {
-            for (const double v : {cut->x1[ch], cut->x2[ch], cut->y1[ch], cut->y2[ch]}) {
+            for (const double v :
+                 {cut->x1[ch], cut->x2[ch], cut->y1[ch], cut->y2[ch], cut->y3[ch], cut->f1[ch]}) {
                 largest = std::fabs(v) > largest ? std::fabs(v) : largest;
             }
         }

@@ -42,7 +42,12 @@ public:
     static constexpr double kCutGainBound = 2.5;
     static constexpr double kMemoryGainFactor = 1.5;
 
-    /// A second-order section on both channels, direct form I.
+    /// A second-order section on both channels, direct form I. Frames go in
+    /// pairs counted from each smoothing step: the first of a pair by the
+    /// section's recursion, the second from the outputs before the first (the
+    /// recursion applied twice), so that the outputs depend on one another
+    /// only every other frame and the section runs at twice the speed its
+    /// recursion alone allows.
     struct Cut {
         bool highPass = true;
         bool inPath = false;
@@ -51,7 +56,11 @@ public:
         float fade = 1.0f;   ///< share of the filtered sound, 0 to 1
         double logHz = 0.0;  ///< the cutoff now, as its natural logarithm
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        double c1 = 0.0, c2 = 0.0;  ///< a1 * a1 - a2 and a1 * a2, for the second of a pair
+        /// Inputs and outputs one, two (and three) frames back, and the
+        /// feed-forward sum of the latest frame, on each side.
         double x1[2] = {0.0, 0.0}, x2[2] = {0.0, 0.0}, y1[2] = {0.0, 0.0}, y2[2] = {0.0, 0.0};
+        double y3[2] = {0.0, 0.0}, f1[2] = {0.0, 0.0};
     };
 
     /// Sets the rate and clears everything; the first targets are taken at once.
@@ -67,11 +76,11 @@ public:
         return low.inPath || high.inPath || width != 1.0f || widthTarget != 1.0f || lowOn || highOn;
     }
 
-    /// Shapes `count` wet frames and mixes them with the dry input:
+    /// Shapes `count` wet frames (in place) and mixes them with the dry input:
     /// out = (shaped wet * wet weight + dry weight * in) * gain, channel by
     /// channel. Each input frame is read before the output frame is written.
-    void shapeAndMix(const float* wetL, const float* wetR, const float* inL, const float* inR, float* outL,
-                     float* outR, int32_t count, const MixWeights& mix);
+    void shapeAndMix(float* wetL, float* wetR, const float* inL, const float* inR, float* outL, float* outR,
+                     int32_t count, const MixWeights& mix);
     /// Moves the glides on over `count` frames without sound (while the engine
     /// sleeps), exactly as shapeAndMix would.
     void advance(int32_t count);
@@ -95,11 +104,36 @@ private:
     void stepCut(Cut& cut, double targetHz, bool on);
     void setCoefficients(Cut& cut) const;
     double limitHz(double hz) const;
-    template <bool kLow, bool kHigh, bool kWidth>
-    void runSegment(const float* wetL, const float* wetR, const float* inL, const float* inR, float* outL,
-                    float* outR, int32_t count, const MixWeights& mix);
-    void runFading(const float* wetL, const float* wetR, const float* inL, const float* inR, float* outL,
-                   float* outR, int32_t count, const MixWeights& mix);
+
+public:
+    typedef float Float4 __attribute__((vector_size(16)));
+
+private:
+    /// What the width and the mix need for the frames of one step.
+    struct Width {
+        float start;
+        float glide;  ///< per frame
+        bool widen;
+        int32_t phase;
+        MixWeights mix;
+    };
+    Width widthOf(const MixWeights& mix) const;
+    /// Width and mix of frame i, and of frames i to i + 3 (the same
+    /// arithmetic side by side).
+    static void mixFrame(const Width& w, float l, float r, const float* inL, const float* inR, float* outL,
+                         float* outR, int32_t i);
+    static void mixFour(const Width& w, Float4 l, Float4 r, const float* inL, const float* inR, float* outL,
+                        float* outR, int32_t i);
+    /// The cuts, the width and the mix over `count` frames, from frame
+    /// `phase` of the step on.
+    template <bool kLow, bool kHigh>
+    void filterSegment(const float* wetL, const float* wetR, const float* inL, const float* inR, float* outL,
+                       float* outR, int32_t count, const MixWeights& mix);
+    /// The cuts alone, in place, while one fades in or out.
+    void filterFading(float* wetL, float* wetR, int32_t count);
+    /// Width and mix alone over `count` frames, four at a time when `vectors`.
+    void mixSegment(const float* wetL, const float* wetR, const float* inL, const float* inR, float* outL,
+                    float* outR, int32_t count, const MixWeights& mix, bool vectors) const;
 
     double rate = 44100.0;
     double stepShare = 0.0;  ///< of the remaining distance covered per step

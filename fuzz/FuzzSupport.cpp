@@ -59,7 +59,7 @@ bool allFinite(const double* x, int32_t n) {
 
 SavedState parseSavedState(const std::vector<uint8_t>& bytes, const char* who) {
     using quorelle::solenne::kNumParams;
-    require(bytes.size() == 8 + 8 * kNumParams + 4, "a saved state is not 92 bytes", who);
+    require(bytes.size() == 8 + 8 * kNumParams + 4, "a saved state is not 124 bytes", who);
     SavedState state;
     std::memcpy(&state.version, bytes.data(), 4);
     std::memcpy(&state.count, bytes.data() + 4, 4);

@@ -34,15 +34,15 @@ inline void require(bool condition, const char* what, const char* detail = "") {
 bool allFinite(const float* x, int32_t n);
 bool allFinite(const double* x, int32_t n);
 
-/// A state stream as the processor writes it: 92 bytes for ten values.
+/// A state stream as the processor writes it: 124 bytes for fourteen values.
 struct SavedState {
     int32_t version = 0;
     int32_t count = 0;
     std::vector<double> values;
     int32_t programIndex = 0;
 };
-/// Parses bytes written by getState; a layout other than version 2 with ten
-/// values and a program index stops the run.
+/// Parses bytes written by getState; a layout other than version 2 with a
+/// value per row and a program index stops the run.
 SavedState parseSavedState(const std::vector<uint8_t>& bytes, const char* who);
 /// Every saved value is finite and inside its parameter's range.
 void requireValuesInRange(const SavedState& state, const char* who);

@@ -49,11 +49,14 @@ bool parseInteger(const std::string& text, long& value) {
 }
 
 // A row for reading a typed value of a parameter the way its controller does:
-// the parameter's title and unit; the range does not matter for reading.
-quorelle::ParamDescriptor rowFor(const std::string& title, const std::string& units) {
+// the parameter's title, unit and the end its texts show as "Off"; the range
+// does not matter for reading.
+quorelle::ParamDescriptor rowFor(const std::string& title, const std::string& units, int32_t offEnd) {
     return quorelle::ParamDescriptor(0, title.c_str(), units.c_str(), 0.0, 1.0, 0.0, quorelle::kLinear, 0,
-                                     nullptr);
+                                     nullptr, offEnd);
 }
+
+bool isOffText(const std::string& text) { return lower(trim(text)) == "off"; }
 
 }  // namespace
 
@@ -221,7 +224,10 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
             // The same reading as the plug-in's, to say why it refuses a text
             // and whether the value lies outside the range.
             const std::string units = vsthost::toUtf8(info.units, 128);
-            const quorelle::ParamDescriptor row = rowFor(title, units);
+            const int32_t offEnd = isOffText(controller_->valueText(info.id, 0.0))   ? quorelle::kOffAtMin
+                                   : isOffText(controller_->valueText(info.id, 1.0)) ? quorelle::kOffAtMax
+                                                                                     : quorelle::kNoOffEnd;
+            const quorelle::ParamDescriptor row = rowFor(title, units, offEnd);
             const quorelle::ValueReading reading = quorelle::readValue(row, value);
             if (!reading.ok) {
                 error = reading.why;
@@ -231,7 +237,8 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
                 error = "the plug-in refuses '" + value + "' as a value of " + title;
                 return false;
             }
-            noteClamping(info.id, title, row, value, reading.plain);
+            // "Off" is an end of the range itself: nothing to clamp.
+            if (!isOffText(value)) noteClamping(info.id, title, row, value, reading.plain);
         }
         host_.hostSets(info.id, normalized);
         return true;
@@ -243,11 +250,17 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
 void PluginSession::noteClamping(ParamID id, const std::string& title, const quorelle::ParamDescriptor& row,
                                  const std::string& typed, double plain) {
     const std::string lowest = controller_->valueText(id, 0.0), highest = controller_->valueText(id, 1.0);
-    const quorelle::ValueReading low = quorelle::readValue(row, lowest),
-                                 high = quorelle::readValue(row, highest);
+    // An end shown as "Off" has its number just inside it (the same at the
+    // display's precision).
+    const double hair = 1e-9;
+    const std::string lowNumber = isOffText(lowest) ? controller_->valueText(id, hair) : lowest;
+    const std::string highNumber = isOffText(highest) ? controller_->valueText(id, 1.0 - hair) : highest;
+    const quorelle::ParamDescriptor numeric = rowFor(row.name, row.units, quorelle::kNoOffEnd);
+    const quorelle::ValueReading low = quorelle::readValue(numeric, lowNumber),
+                                 high = quorelle::readValue(numeric, highNumber);
     std::string note;
-    if (high.ok && plain > high.plain) note = " is above the maximum " + highest + "; using " + highest;
-    if (low.ok && plain < low.plain) note = " is below the minimum " + lowest + "; using " + lowest;
+    if (high.ok && plain > high.plain) note = " is above the maximum " + highNumber + "; using " + highest;
+    if (low.ok && plain < low.plain) note = " is below the minimum " + lowNumber + "; using " + lowest;
     if (!note.empty())
         std::fprintf(stderr, "solenne: %s %s%s\n", title.c_str(), trim(typed).c_str(), note.c_str());
 }

@@ -12,8 +12,10 @@ using namespace Steinberg::Vst;
 
 namespace quorelle {
 
-QrAudioEffect::QrAudioEffect(const ParamDescriptor* rows, int32_t count, const FUID& controllerClassId)
+QrAudioEffect::QrAudioEffect(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow_,
+                             const FUID& controllerClassId)
     : paramRegistry(rows, count),
+      firstAddedRow(firstAddedRow_),
       paramValues(new std::atomic<double>[static_cast<size_t>(paramRegistry.size())]) {
     for (int32_t i = 0; i < paramRegistry.size(); ++i) storePlain(i, paramRegistry.at(i).defaultValue);
     setControllerClass(controllerClassId);
@@ -191,6 +193,9 @@ tresult PLUGIN_API QrAudioEffect::setState(IBStream* state) try {
         if (index < 0) continue;
         storePlain(index, toPlain(paramRegistry.at(index), toNormalized(row, stored)));
     }
+    // Rows the state was written without.
+    for (int32_t i = firstRowToDefault(contents, rows, firstAddedRow); i < rows; ++i)
+        storePlain(i, paramRegistry.at(i).defaultValue);
     return contents.valuesComplete ? kResultOk : kResultFalse;
 } catch (const std::bad_alloc&) {
     return kOutOfMemory;

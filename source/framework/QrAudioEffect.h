@@ -15,7 +15,10 @@ namespace quorelle {
 
 class QrAudioEffect : public Steinberg::Vst::AudioEffect {
 public:
-    QrAudioEffect(const ParamDescriptor* rows, int32_t count, const Steinberg::FUID& controllerClassId);
+    /// Rows from `firstAddedRow` on were added to the table after its first
+    /// release: a state saved before them sets them to their defaults.
+    QrAudioEffect(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow,
+                  const Steinberg::FUID& controllerClassId);
     ~QrAudioEffect() override;
 
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -65,6 +68,7 @@ protected:
                              Steinberg::int32 offset);
 
     ParamRegistry paramRegistry;
+    const int32_t firstAddedRow;
     /// Current plain values, one per row. Atomic so that a state load on the
     /// control thread never races with the audio thread reading them.
     std::unique_ptr<std::atomic<double>[]> paramValues;

@@ -24,7 +24,8 @@ double clampedNormalized(double value) {
 
 }  // namespace
 
-QrEditController::QrEditController(const ParamDescriptor* rows, int32_t count) : paramRegistry(rows, count) {}
+QrEditController::QrEditController(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow_)
+    : paramRegistry(rows, count), firstAddedRow(firstAddedRow_) {}
 
 QrEditController::~QrEditController() = default;
 
@@ -350,6 +351,12 @@ tresult QrEditController::applyState(IBStream* state, bool adoptProgram) {
         if (std::isnan(stored)) continue;  // not a number: keep the current value, as the processor does
         const ParamDescriptor& row = paramRegistry.at(static_cast<int32_t>(i));
         self->setParamNormalized(row.id, toNormalized(row, stored));
+    }
+    // Rows the state was written without, as the processor sets them.
+    for (int32_t i = firstRowToDefault(contents, paramRegistry.size(), firstAddedRow);
+         i < paramRegistry.size(); ++i) {
+        const ParamDescriptor& row = paramRegistry.at(i);
+        self->setParamNormalized(row.id, toNormalized(row, row.defaultValue));
     }
     if (!contents.headerRead || !contents.valuesComplete) return kResultFalse;
     if (adoptProgram && contents.hasProgramIndex) {

@@ -32,7 +32,9 @@ namespace quorelle {
 
 class QrEditController : public Steinberg::Vst::EditControllerEx1 {
 public:
-    QrEditController(const ParamDescriptor* rows, int32_t count);
+    /// Rows from `firstAddedRow` on were added to the table after its first
+    /// release: a state saved before them sets them to their defaults.
+    QrEditController(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow);
     ~QrEditController() override;
 
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -119,6 +121,7 @@ public:
 
 protected:
     ParamRegistry paramRegistry;
+    const int32_t firstAddedRow;
     bool isLoadingState = false;
     int32_t currentProgram = -1;
     bool hasProgramList = false;

@@ -24,8 +24,9 @@ class QrEngineProcessor : public QrAudioEffect {
     static_assert(std::is_base_of<QrDspEngine, Engine>::value, "Engine must implement QrDspEngine");
 
 public:
-    QrEngineProcessor(const ParamDescriptor* rows, int32_t count, const Steinberg::FUID& controllerClassId)
-        : QrAudioEffect(rows, count, controllerClassId), driver_(rows, count) {}
+    QrEngineProcessor(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow,
+                      const Steinberg::FUID& controllerClassId)
+        : QrAudioEffect(rows, count, firstAddedRow, controllerClassId), driver_(rows, count) {}
 
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override {
         if (state) engine.reset();

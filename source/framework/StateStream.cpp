@@ -1,5 +1,7 @@
 #include "StateStream.h"
 
+#include <algorithm>
+
 #include "base/source/fstreamer.h"
 
 namespace quorelle {
@@ -35,6 +37,12 @@ StateContents readState(Steinberg::IBStream* stream, int32_t keep) {
         }
     }
     return contents;
+}
+
+int32_t firstRowToDefault(const StateContents& contents, int32_t rows, int32_t firstAddedRow) {
+    if (!contents.headerRead || !contents.valuesComplete) return rows;
+    const int32_t first = std::max(contents.count, firstAddedRow);
+    return std::max<int32_t>(0, std::min(first, rows));
 }
 
 }  // namespace quorelle

@@ -32,4 +32,12 @@ void writeState(Steinberg::IBStream* stream, const double* values, int32_t count
 /// the contents say how far it got. A negative count reads no values.
 StateContents readState(Steinberg::IBStream* stream, int32_t keep);
 
+/// The first of `rows` table rows that a load of `contents` sets to its
+/// default. Rows from `firstAddedRow` on came after the state's first layout:
+/// a complete state that holds fewer values was written before them and
+/// leaves them at their defaults, from max(count, firstAddedRow) on. Earlier
+/// rows that a state lacks keep their values, and so does every row when the
+/// stream ended early (answers `rows` then: none).
+int32_t firstRowToDefault(const StateContents& contents, int32_t rows, int32_t firstAddedRow);
+
 }  // namespace quorelle

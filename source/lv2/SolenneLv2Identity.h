@@ -2,7 +2,7 @@
 // Solenne's identity as an LV2 plug-in: its URIs, the key of its saved state,
 // and its ports. Hosts store the plug-in and preset URIs, the port symbols
 // and the port indices in sessions and presets, so none of them ever changes;
-// a new port would go after the last one.
+// a new port goes after the last one.
 
 #include <cstdint>
 
@@ -30,8 +30,9 @@ constexpr int32_t kStateFormatVersion = 1;
 
 /// Port indices. Hosts keep them in sessions and presets: a port never moves
 /// and a new one takes the next free index. The four audio ports come first,
-/// then a control input per parameter of the table (kControlPorts says which
-/// port is which row), then the notification output.
+/// then a control input for each of the first ten rows of the table (4 to 13),
+/// the notification output (14), and the control inputs of the rows added
+/// since (15 on). kControlPorts says which port is which row.
 enum PortIndex : uint32_t {
     kInL = 0,
     kInR = 1,
@@ -41,7 +42,7 @@ enum PortIndex : uint32_t {
     /// value changed, one event with every control input's value, for the
     /// editor of a host that does not tell it of values the host itself set.
     kNotifyPort = 14,
-    kNumPorts = 15,
+    kNumPorts = 19,
 };
 
 constexpr const char* kAudioPortSymbols[4] = {"in_l", "in_r", "out_l", "out_r"};
@@ -60,10 +61,11 @@ struct ControlPort {
 };
 /// Every control input, in table order: kControlPorts[row].row == row.
 constexpr ControlPort kControlPorts[kNumParams] = {
-    {4, kPreDelay, "pre_delay"},     {5, kDiffusion, "diffusion"},  {6, kBrightness, "brightness"},
-    {7, kReverbTime, "reverb_time"}, {8, kEarlyLate, "early_late"}, {9, kMasterMix, "mix"},
-    {10, kRoomSize, "room_size"},    {11, kErSpread, "er_spread"},  {12, kOutputLevelL, "output_l"},
-    {13, kOutputLevelR, "output_r"},
+    {4, kPreDelay, "pre_delay"},     {5, kDiffusion, "diffusion"},    {6, kBrightness, "brightness"},
+    {7, kReverbTime, "reverb_time"}, {8, kEarlyLate, "early_late"},   {9, kMasterMix, "mix"},
+    {10, kRoomSize, "room_size"},    {11, kErSpread, "er_spread"},    {12, kOutputLevelL, "output_l"},
+    {13, kOutputLevelR, "output_r"}, {15, kLowCut, "low_cut"},        {16, kHighCut, "high_cut"},
+    {17, kStereoWidth, "width"},     {18, kModulation, "modulation"},
 };
 
 /// The control input of table row `row`; -1 for a row without one.

@@ -6,11 +6,14 @@ namespace quorelle {
 namespace solenne {
 namespace {
 
-// Plain values in table order: PreDelay ms, Diffusion %, Brightness Hz, ReverbTime s,
-// Early/Late %, MasterMix %, Room Size index, ER Spread index, Output L dB, Output R dB.
+// Plain values of the first ten rows in table order: PreDelay ms, Diffusion %,
+// Brightness Hz, ReverbTime s, Early/Late %, MasterMix %, Room Size index,
+// ER Spread index, Output L dB, Output R dB. Every preset sets the rows after
+// them too, at their defaults (Low Cut and High Cut off, Width 100 %,
+// Modulation off), where they leave the sound as it is.
 struct PresetRow {
     const char* name;
-    double values[kNumParams];
+    double values[kNumDesignParams];
 };
 
 const PresetRow kRows[] = {
@@ -35,7 +38,9 @@ std::vector<FactoryPreset> buildList() {
     list.reserve(sizeof(kRows) / sizeof(kRows[0]));
     for (const PresetRow& row : kRows) {
         FactoryPreset preset{row.name, {}};
-        for (int32_t id = 0; id < kNumParams; ++id) preset.settings.emplace_back(id, row.values[id]);
+        const ParamDescriptor* rows = getParamDescriptors();
+        for (int32_t id = 0; id < kNumParams; ++id)
+            preset.settings.emplace_back(id, id < kNumDesignParams ? row.values[id] : rows[id].defaultValue);
         list.push_back(std::move(preset));
     }
     return list;

@@ -14,6 +14,15 @@ enum ParamKind : int32_t {
     kToggle = 3,       ///< two states, minValue and maxValue
 };
 
+/// Which end of a continuous row stands for "the effect is off": that end is
+/// shown as "Off" (without the units) and "off" typed in any letter case
+/// selects it.
+enum OffEnd : int32_t {
+    kNoOffEnd = 0,
+    kOffAtMin = 1,  ///< minValue
+    kOffAtMax = 2,  ///< maxValue
+};
+
 /// A parameter row. Owns nothing: every text is a static constant.
 struct ParamDescriptor {
     uint32_t id = 0;
@@ -26,11 +35,12 @@ struct ParamDescriptor {
     int32_t listCount = 0;  ///< entries in listStrings, 0 without a list
     int32_t flags = 0;      ///< host parameter flags; 0 stands for "can automate"
     const char* const* listStrings = nullptr;
+    int32_t offEnd = kNoOffEnd;  ///< an OffEnd; only kLinear and kLogarithmic rows have one
 
     constexpr ParamDescriptor() = default;
     constexpr ParamDescriptor(uint32_t id_, const char* name_, const char* units_, double min_, double max_,
                               double default_, int32_t kind_, int32_t listCount_,
-                              const char* const* listStrings_)
+                              const char* const* listStrings_, int32_t offEnd_ = kNoOffEnd)
         : id(id_),
           name(name_),
           units(units_),
@@ -40,7 +50,8 @@ struct ParamDescriptor {
           kind(kind_),
           listCount(listCount_),
           flags(0),
-          listStrings(listStrings_) {}
+          listStrings(listStrings_),
+          offEnd(offEnd_) {}
 };
 
 }  // namespace quorelle

@@ -108,6 +108,19 @@ int32_t listEntryIndex(const ParamDescriptor& row, const char* text) {
     return -1;
 }
 
+bool isOffEnd(const ParamDescriptor& row, double normalized) {
+    if (row.kind != kLinear && row.kind != kLogarithmic) return false;
+    const double n = normalized < 0.0 ? 0.0 : std::min(1.0, normalized);
+    switch (row.offEnd) {
+        case kOffAtMin:
+            return n <= 0.0;
+        case kOffAtMax:
+            return n >= 1.0;
+        default:
+            return false;
+    }
+}
+
 std::string ParamRegistry::formatValue(uint32_t id, double normalized) const {
     const ParamDescriptor* row = find(id);
     if (!row) return std::string();
@@ -129,6 +142,7 @@ std::string ParamRegistry::formatValue(uint32_t id, double normalized) const {
             result = plain >= 0.5 ? "On" : "Off";
             break;
         default: {
+            if (isOffEnd(*row, n)) return "Off";
             const int32_t decimals = plain >= 1000.0 ? 0 : plain >= 100.0 ? 1 : plain >= 1.0 ? 2 : 3;
             result = formatFixed(plain, decimals);
             break;

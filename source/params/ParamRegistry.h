@@ -19,6 +19,9 @@ double toNormalized(const ParamDescriptor& row, double plain);
 /// The index of the list entry of a stepped row that `text` names (any letter
 /// case, spaces around it ignored), or -1.
 int32_t listEntryIndex(const ParamDescriptor& row, const char* text);
+/// Whether a normalized value (clamped to 0..1) is at the row's "Off" end;
+/// never for a row without one.
+bool isOffEnd(const ParamDescriptor& row, double normalized);
 
 /// Rows in table order plus an id -> index map. Built once, then read-only:
 /// lookups neither allocate nor lock, so the audio thread may use them.
@@ -33,8 +36,9 @@ public:
     /// Table index of the row with this id, or -1.
     int32_t indexOf(uint32_t id) const;
 
-    /// Display text of a normalized value: list entry, On/Off, or the plain value
-    /// with as many decimals as its size calls for, then a space and the units.
+    /// Display text of a normalized value: list entry, On/Off, "Off" at a row's
+    /// off end, or the plain value with as many decimals as its size calls for,
+    /// then a space and the units.
     /// Empty for an id not in the table.
     std::string formatValue(uint32_t id, double normalized) const;
 

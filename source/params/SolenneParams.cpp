@@ -24,6 +24,10 @@ const ParamDescriptor kTable[kNumParams] = {
     {kErSpread, "Early Reflection Spread", "", 0.0, 10.0, 1.0, kStepped, 11, kSpreadNames},
     {kOutputLevelL, "Output Level L", "dB", -18.0, 18.0, 0.0, kLinear, 0, nullptr},
     {kOutputLevelR, "Output Level R", "dB", -18.0, 18.0, 0.0, kLinear, 0, nullptr},
+    {kLowCut, "Low Cut", "Hz", 20.0, 1000.0, 20.0, kLogarithmic, 0, nullptr, kOffAtMin},
+    {kHighCut, "High Cut", "Hz", 1000.0, 20000.0, 20000.0, kLogarithmic, 0, nullptr, kOffAtMax},
+    {kStereoWidth, "Width", "%", 0.0, 200.0, 100.0, kLinear, 0, nullptr},
+    {kModulation, "Modulation", "%", 0.0, 100.0, 0.0, kLinear, 0, nullptr, kOffAtMin},
 };
 
 }  // namespace

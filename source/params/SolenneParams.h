@@ -1,5 +1,5 @@
 #pragma once
-// Solenne's parameter table: ten rows, row index equals parameter id.
+// Solenne's parameter table: fourteen rows, row index equals parameter id.
 
 #include <cstdint>
 
@@ -26,9 +26,10 @@ enum ParamId : uint32_t {
     kModulation = 13,
 };
 
-constexpr int32_t kNumParams = 10;
+constexpr int32_t kNumParams = 14;
 /// The ten rows Solenne 1.0 had, ids 0 to 9: the state's first values, the
-/// factory presets' own settings. Rows added later follow them.
+/// factory presets' own settings. Rows added later follow them, and their
+/// defaults leave the sound as it was without them.
 constexpr int32_t kNumDesignParams = 10;
 
 /// The first of the kNumParams rows; static, never modified.

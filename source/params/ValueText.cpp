@@ -120,6 +120,9 @@ ValueReading readValue(const ParamDescriptor& row, const std::string& text) {
         if (lower(t) == "on") return accept(row.maxValue);
         if (lower(t) == "off") return accept(row.minValue);
     }
+    const bool hasOff = (row.kind == kLinear || row.kind == kLogarithmic) &&
+                        (row.offEnd == kOffAtMin || row.offEnd == kOffAtMax);
+    if (hasOff && lower(t) == "off") return accept(row.offEnd == kOffAtMin ? row.minValue : row.maxValue);
 
     // The number: sign, digits, one decimal separator, an exponent.
     size_t i = 0;
@@ -133,7 +136,9 @@ ValueReading readValue(const ParamDescriptor& row, const std::string& text) {
     }
     const std::string what = "'" + t + "'";
     if (whole + fraction == 0) {
-        const std::string hint = isList ? "an entry name or its number" : std::string("a number");
+        const std::string hint = isList   ? "an entry name or its number"
+                                 : hasOff ? "a number or Off"
+                                          : std::string("a number");
         return refuse(what + " is not a value of " + name + " (it takes " + hint + ")", "not a value");
     }
     bool exponent = false;

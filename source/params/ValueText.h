@@ -6,6 +6,7 @@
 // Reading takes, after optional spaces:
 // - for a list row, one of its entries by name (any letter case and spacing),
 //   or the entry's index as a number without a unit;
+// - for a row with an off end, "off" (any letter case) for that end;
 // - otherwise a number (a full stop as the decimal separator, or a comma
 //   where it can only be one: "2,5", but not "1,000", which could be a
 //   thousands separator) and optionally a unit of the row's quantity:

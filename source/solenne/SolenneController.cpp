@@ -14,7 +14,8 @@ using namespace Steinberg;
 namespace quorelle {
 namespace solenne {
 
-SolenneController::SolenneController() : QrEditController(getParamDescriptors(), kNumParams) {}
+SolenneController::SolenneController()
+    : QrEditController(getParamDescriptors(), kNumParams, kNumDesignParams) {}
 
 SolenneController::~SolenneController() = default;
 

@@ -15,7 +15,7 @@ namespace quorelle {
 namespace solenne {
 
 SolenneProcessor::SolenneProcessor()
-    : QrEngineProcessor<ReverbEngine>(getParamDescriptors(), kNumParams, kControllerUID) {}
+    : QrEngineProcessor<ReverbEngine>(getParamDescriptors(), kNumParams, kNumDesignParams, kControllerUID) {}
 
 SolenneProcessor::~SolenneProcessor() = default;
 

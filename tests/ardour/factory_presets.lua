@@ -1,4 +1,4 @@
--- Every factory preset chosen through Ardour's preset menu leaves Ardour's ten
+-- Every factory preset chosen through Ardour's preset menu leaves Ardour's
 -- values equal to the preset's own (as `solenne presets --export` wrote them).
 -- SOLENNE_ARDOUR_MODE: "fresh" loads each preset on a new instance; "sequence"
 -- loads them one after another on one instance, forwards and back again.

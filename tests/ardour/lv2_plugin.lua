@@ -1,9 +1,9 @@
 -- Solenne's LV2 plug-in in Ardour, which finds it in the private ~/.lv2.
 -- SOLENNE_ARDOUR_PASS "save": every factory preset chosen through Ardour's
--- preset menu leaves Ardour's ten values (plain, as Ardour shows LV2 ports)
+-- preset menu leaves Ardour's values (plain, as Ardour shows LV2 ports)
 -- equal to the preset's; then "[FP] Chamber" with PreDelay changed to 375 ms
 -- is saved in a session. "check": the session reopened in a new Ardour
--- process holds the same ten values.
+-- process holds the same values.
 local H = dofile(os.getenv("SOLENNE_ARDOUR_DIR") .. "/solenne_host.lua")
 local uri = "https://www.tamsk.audio/lv2/solenne"
 local pass = os.getenv("SOLENNE_ARDOUR_PASS")

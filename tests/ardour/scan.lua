@@ -1,5 +1,5 @@
 -- Ardour finds Solenne through the cache its scanner wrote, creates it on a
--- track, and sees the ten parameters of the plug-in's table.
+-- track, and sees the parameters of the plug-in's table.
 local H = dofile(os.getenv("SOLENNE_ARDOUR_DIR") .. "/solenne_host.lua")
 
 H.new_session("scan")

@@ -55,6 +55,10 @@ H.params = {
     {title = "Early Reflection Spread", min = 0, max = 10, kind = "stepped"},
     {title = "Output Level L", min = -18, max = 18, kind = "linear"},
     {title = "Output Level R", min = -18, max = 18, kind = "linear"},
+    {title = "Low Cut", min = 20, max = 1000, kind = "log"},
+    {title = "High Cut", min = 1000, max = 20000, kind = "log"},
+    {title = "Width", min = 0, max = 200, kind = "linear"},
+    {title = "Modulation", min = 0, max = 100, kind = "linear"},
 }
 
 function H.normalized(row, plain)
@@ -152,7 +156,7 @@ function H.range(plugin, index)
     return refs[2].lower, refs[2].upper
 end
 
--- The ten values Ardour holds, in Ardour's units.
+-- The values Ardour holds, in Ardour's units.
 function H.values(proc)
     local v = {}
     for i = 1, #H.params do v[i] = ARDOUR.LuaAPI.get_processor_param(proc, i - 1, true) end

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CliTestSupport.h"
 
@@ -38,13 +39,32 @@ TEST(CommandLine, AnswersWhatUsersTypeWithTheRightExitCode) {
     }
 }
 
-// A value outside the range is clamped, as hosts clamp it, and the tool says so.
+// A value outside the range is clamped, as hosts clamp it, and the tool says
+// so, with the number at an end shown as "Off"; "Off" itself is no clamping.
 TEST(CommandLine, SaysWhenASettingIsClamped) {
-    const CliResult r =
-        runCli("ir /tmp/solenne-clamp-test.wav --length 0.5 --set 'ReverbTime=30 s'" + plugin());
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("ReverbTime 30 s is above the maximum 20.00 s; using 20.00 s"), std::string::npos)
-        << r.err;
+    struct Case {
+        std::string sets;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"--set 'ReverbTime=30 s' --set 'Low Cut=5 Hz' --set 'High Cut=30 kHz' --set Width=250",
+         {"ReverbTime 30 s is above the maximum 20.00 s; using 20.00 s",
+          "Low Cut 5 Hz is below the minimum 20.00 Hz; using Off",
+          "High Cut 30 kHz is above the maximum 20000 Hz; using Off",
+          "Width 250 is above the maximum 200.0 %; using 200.0 %"}},
+        {"--set 'Low Cut=Off' --set 'high cut=off' --set Modulation=OFF --set Width=150 --set 'Low Cut=1 "
+         "kHz'",
+         {}},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli("ir /tmp/solenne-clamp-test.wav --length 0.5 " + c.sets + plugin());
+        EXPECT_EQ(r.exitCode, 0) << c.sets << "\n" << r.err;
+        for (const std::string& note : c.notes) EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+        if (c.notes.empty()) {
+            EXPECT_EQ(r.err.find("is above"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("is below"), std::string::npos) << r.err;
+        }
+    }
     std::remove("/tmp/solenne-clamp-test.wav");
 }
 

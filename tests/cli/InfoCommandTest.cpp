@@ -9,7 +9,7 @@ TEST(InfoCommand, ShowsVendorClassesIdsCategoriesAndVersions) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* expected : {"Tamsk", "Solenne", "SolenneController", "3E91C6B55D07A2F8C4A81B6000000001",
                                  "3E91C6B55D07A2F8C4A81B6100000002", "Audio Module Class",
-                                 "Component Controller Class", "Fx|Reverb", "1.0.0", "VST 3.8.1"})
+                                 "Component Controller Class", "Fx|Reverb", "1.1.0", "VST 3.8.1"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
 }
 
@@ -18,7 +18,11 @@ TEST(InfoCommand, ListsParametersWithRangesAndDefaultsAndThePresets) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* expected :
          {"PreDelay", "0.000 ms .. 1000 ms", "25.00 ms", "Room Size", "Small Closet .. Large Cathedral",
-          "Early Reflection Spread", "Auto .. 120 ms", "-18.000 dB .. 18.00 dB", "2147418112", "Factory",
+          "Early Reflection Spread", "Auto .. 120 ms", "-18.000 dB .. 18.00 dB", "Parameters (15)",
+          "Low Cut                   Hz     Off .. 1000 Hz                    Off",
+          "High Cut                  Hz     1000 Hz .. Off                    Off",
+          "Width                     %      0.000 % .. 200.0 %                100.0 %",
+          "Modulation                %      Off .. 100.0 %                    Off", "2147418112", "Factory",
           "[FP] Ambience 1", "[FP] Plate Wanna-Be", "[FP] Wash"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
 }

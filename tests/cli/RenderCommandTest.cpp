@@ -191,19 +191,22 @@ TEST_F(CliFiles, SettingsByTitleWithUnitsAndByListEntryAgree) {
     }
 }
 
-// The processor's state inside a .vstpreset: version, count, ten doubles, program.
+// The processor's state inside a .vstpreset: version, count, `count` doubles,
+// program; empty unless the chunk is exactly that long.
 std::vector<double> componentValues(const std::string& path) {
     IBStream* file = FileStream::open(path.c_str(), "rb");
     if (!file) return {};
     std::vector<double> values;
     PresetFile preset(file);
     const PresetFile::Entry* entry = preset.readChunkList() ? preset.getEntry(kComponentState) : nullptr;
-    if (entry && entry->size == 92 &&
-        file->seek(entry->offset + 8, IBStream::kIBSeekSet, nullptr) == kResultOk) {
-        values.resize(10);
-        int32 read = 0;
-        file->read(values.data(), 80, &read);
-        if (read != 80) values.clear();
+    int32 header[2] = {0, 0};
+    int32 read = 0;
+    if (entry && file->seek(entry->offset, IBStream::kIBSeekSet, nullptr) == kResultOk &&
+        file->read(header, 8, &read) == kResultOk && read == 8 && header[1] >= 0 && header[1] <= 64 &&
+        entry->size == 8 + 8 * header[1] + 4) {
+        values.resize(static_cast<size_t>(header[1]));
+        file->read(values.data(), 8 * header[1], &read);
+        if (read != 8 * header[1]) values.clear();
     }
     file->release();
     return values;
@@ -216,7 +219,7 @@ TEST_F(CliFiles, ExportsTheFourteenFactoryPresetsWithTheirValues) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     struct Expected {
         const char* file;
-        double values[10];
+        double values[10];  ///< the first ten; the others are at their defaults
     };
     const Expected presets[] = {
         {"Ambience 1", {20, 100, 12000, 2.5, 40, 30, 4, 0, 0, 0}},
@@ -236,9 +239,11 @@ TEST_F(CliFiles, ExportsTheFourteenFactoryPresetsWithTheirValues) {
     };
     for (const Expected& preset : presets) {
         const std::vector<double> values = componentValues(dir + "/p/" + preset.file + ".vstpreset");
-        ASSERT_EQ(values.size(), 10u) << preset.file;
-        for (size_t i = 0; i < 10; ++i)
-            EXPECT_NEAR(values[i], preset.values[i], 1e-9 * (1.0 + std::fabs(preset.values[i])))
+        ASSERT_EQ(values.size(), 14u) << preset.file;
+        std::vector<double> expected(std::begin(preset.values), std::end(preset.values));
+        expected.insert(expected.end(), {20, 20000, 100, 0});
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(values[i], expected[i], 1e-9 * (1.0 + std::fabs(expected[i])))
                 << preset.file << ", value " << i;
     }
     size_t files = 0;
@@ -295,6 +300,8 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
         {"a unit of another quantity", "render '" + stereo + "' '" + out + "' --set 'ReverbTime=5 dB'", out,
          "not a time"},
         {"text after the number", "render '" + stereo + "' '" + out + "' --set ReverbTime=2.5x", out, "'x'"},
+        {"Off for a parameter without an off end", "render '" + stereo + "' '" + out + "' --set Width=Off",
+         out, "'Off' is not a value of Width"},
         {"a preset number past the list", "render '" + stereo + "' '" + out + "' --preset 20", out,
          "0 to 13"},
         {"list entry unknown", "render '" + stereo + "' '" + out + "' --set 'Room Size=Garage'", out,

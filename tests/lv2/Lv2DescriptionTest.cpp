@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,12 +111,13 @@ TEST(Lv2Plugin, EveryReleaseNumbersEvenAndHigherThanTheOneBefore) {
 }
 
 // The ports hosts keep in sessions and presets by index and symbol: the audio
-// pairs, the ten parameters at 4 to 13, the notification output at 14.
-TEST(Lv2Plugin, PortsAreTheAudioPairsThenTheParameterTableThenTheNotifications) {
+// pairs, the first ten parameters at 4 to 13, the notification output at 14,
+// the parameters added since from 15 on.
+TEST(Lv2Plugin, PortsAreTheAudioPairsTheParametersAndTheNotifications) {
     const LilvPlugin* plugin = world().plugin;
     ASSERT_TRUE(plugin);
     LilvWorld* w = world().world;
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 15u);
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 19u);
 
     {
         const LilvPort* notify = lilv_plugin_get_port_by_index(plugin, 14);
@@ -149,7 +151,8 @@ TEST(Lv2Plugin, PortsAreTheAudioPairsThenTheParameterTableThenTheNotifications) 
 
     struct Row {
         const char* symbol;
-        const char* unit;  ///< the units: resource, or empty for none
+        const char* unit;                         ///< the units: resource, or empty for none
+        std::optional<float> off = std::nullopt;  ///< the value of a scale point labelled "Off"
     };
     const Row rows[quorelle::solenne::kNumParams] = {
         {"pre_delay", LV2_UNITS__ms},
@@ -162,6 +165,10 @@ TEST(Lv2Plugin, PortsAreTheAudioPairsThenTheParameterTableThenTheNotifications) 
         {"er_spread", ""},
         {"output_l", LV2_UNITS__db},
         {"output_r", LV2_UNITS__db},
+        {"low_cut", LV2_UNITS__hz, 20.0f},
+        {"high_cut", LV2_UNITS__hz, 20000.0f},
+        {"width", LV2_UNITS__pc},
+        {"modulation", LV2_UNITS__pc, 0.0f},
     };
     const Node unitPredicate = uriNode(w, LV2_UNITS__unit);
     const Node logarithmic = uriNode(w, LV2_PORT_PROPS__logarithmic);
@@ -209,6 +216,7 @@ TEST(Lv2Plugin, PortsAreTheAudioPairsThenTheParameterTableThenTheNotifications) 
         std::map<float, std::string> expected;
         for (int32_t k = 0; list && k < row.listCount; ++k)
             expected[static_cast<float>(row.minValue + k)] = row.listStrings[k];
+        if (rows[i].off) expected[*rows[i].off] = "Off";
         EXPECT_EQ(points, expected);
     }
 }

@@ -75,11 +75,13 @@ Settings sharedSettings(const std::array<double, kNumParams>& targets) {
 
 // Two settings every row differs between, none at a default.
 const Settings& settingsA() {
-    static const Settings s = sharedSettings({30.0, 80.0, 8000.0, 1.2, 45.0, 50.0, 4, 3, -2.0, 1.5});
+    static const Settings s =
+        sharedSettings({30.0, 80.0, 8000.0, 1.2, 45.0, 50.0, 4, 3, -2.0, 1.5, 80.0, 12000.0, 150.0, 30.0});
     return s;
 }
 const Settings& settingsB() {
-    static const Settings s = sharedSettings({5.0, 100.0, 15000.0, 3.0, 20.0, 70.0, 7, 0, 0.5, -3.0});
+    static const Settings s =
+        sharedSettings({5.0, 100.0, 15000.0, 3.0, 20.0, 70.0, 7, 0, 0.5, -3.0, 300.0, 6000.0, 40.0, 70.0});
     return s;
 }
 

@@ -32,7 +32,8 @@ using quorelle::solenne::kNumParams;
 namespace {
 
 const char* const kSymbols[kNumParams] = {"pre_delay", "diffusion", "brightness", "reverb_time", "early_late",
-                                          "mix",       "room_size", "er_spread",  "output_l",    "output_r"};
+                                          "mix",       "room_size", "er_spread",  "output_l",    "output_r",
+                                          "low_cut",   "high_cut",  "width",      "modulation"};
 
 /// Port values as a host's set-value callback receives them, by symbol.
 struct PortValues {
@@ -125,7 +126,8 @@ LilvState* saveInstance(Instance& instance) {
 TEST(Lv2State, ASavedInstanceComesBackWithItsControlValues) {
     Instance saved(48000);
     ASSERT_TRUE(saved);
-    saved.controls = {120.5f, 33.0f, 2500.0f, 0.75f, 12.5f, 90.0f, 2.0f, 7.0f, -6.5f, 3.25f};
+    saved.controls = {120.5f, 33.0f, 2500.0f, 0.75f,  12.5f,   90.0f,  2.0f,
+                      7.0f,   -6.5f, 3.25f,   150.0f, 8000.0f, 150.0f, 40.0f};
     saved.activate();
     LilvState* state = saveInstance(saved);
     ASSERT_TRUE(state);

@@ -100,7 +100,10 @@ private:
 
 /// The notification output's port index.
 constexpr uint32_t kNotifyPort = 14;
-/// The LV2 port index of the control port of table row `index`.
-inline uint32_t controlPort(int32_t index) { return 4u + static_cast<uint32_t>(index); }
+/// The LV2 port index of the control port of table row `index`: the first
+/// ten rows at 4 to 13, the later ones from 15 on, after the notification output.
+inline uint32_t controlPort(int32_t index) {
+    return index < 10 ? 4u + static_cast<uint32_t>(index) : 15u + static_cast<uint32_t>(index - 10);
+}
 
 }  // namespace lv2test

@@ -221,7 +221,7 @@ TEST_F(EmbeddedUi, DraggingASliderWritesItsPlainValuesToItsPortBetweenTouchAndRe
     for (const Case& c : cases) {
         ui->clearCalls();
         drag(along(c.slider, c.from), along(c.slider, c.to));
-        const uint32_t port = 4 + static_cast<uint32_t>(c.id);
+        const uint32_t port = lv2uitest::controlPort(c.id);
         const std::vector<UiCall> calls = ui->calls();
         ASSERT_GE(calls.size(), 3u) << c.what << "\n" << ui->callText();
         EXPECT_EQ(calls.front().kind, UiCall::kTouch) << c.what;
@@ -305,8 +305,7 @@ public:
         }
         for (int32_t i = 0; i < solenne::kNumParams; ++i) {
             controls[static_cast<size_t>(i)] = static_cast<float>(table().at(i).defaultValue);
-            descriptor_->connect_port(handle_, 4 + static_cast<uint32_t>(i),
-                                      &controls[static_cast<size_t>(i)]);
+            descriptor_->connect_port(handle_, lv2uitest::controlPort(i), &controls[static_cast<size_t>(i)]);
         }
         for (uint32_t port = 0; port < 4; ++port)
             descriptor_->connect_port(handle_, port, audio_[port].data());

@@ -107,4 +107,10 @@ private:
     std::vector<LV2_Options_Option> options_;
 };
 
+/// The LV2 port index of the control port of table row `row`: the first ten
+/// rows at 4 to 13, the later ones from 15 on, after the notification output (14).
+inline uint32_t controlPort(int32_t row) {
+    return row < 10 ? 4u + static_cast<uint32_t>(row) : 15u + static_cast<uint32_t>(row - 10);
+}
+
 }  // namespace lv2uitest

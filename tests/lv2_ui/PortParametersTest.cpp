@@ -42,7 +42,8 @@ protected:
     PortParameters ports{registry, &RecordingHost::write, &host, &host.touch};
 };
 
-TEST_F(PortParametersTest, EditsWritePlainValuesToThePortFourPlacesAfterTheParameter) {
+// The first ten parameters are at ports 4 to 13, the ones added since from 15 on.
+TEST_F(PortParametersTest, EditsWritePlainValuesToTheParametersPort) {
     struct Case {
         int32_t id;
         double normalized;
@@ -60,6 +61,10 @@ TEST_F(PortParametersTest, EditsWritePlainValuesToThePortFourPlacesAfterTheParam
         {solenne::kOutputLevelL, 0.0, 12, -18.0f},  // dB
         {solenne::kOutputLevelR, 0.75, 13, 9.0f},
         {solenne::kMasterMix, 1.5, 9, 100.0f},  // beyond the range: clamped
+        {solenne::kLowCut, 0.0, 15, 20.0f},     // after the notification output
+        {solenne::kHighCut, 0.5, 16, std::sqrt(1000.0f * 20000.0f)},
+        {solenne::kStereoWidth, 0.75, 17, 150.0f},
+        {solenne::kModulation, 1.0, 18, 100.0f},
     };
     for (const Case& c : cases) {
         host.sent.clear();
@@ -74,22 +79,31 @@ TEST_F(PortParametersTest, EditsWritePlainValuesToThePortFourPlacesAfterTheParam
 }
 
 TEST_F(PortParametersTest, ReportedPortValuesBecomeTheParametersValuesAndOtherPortsAreIgnored) {
-    ports.portEvent(4, 250.0f);  // PreDelay, ms
-    ports.portEvent(7, 20.0f);   // ReverbTime at its top
-    ports.portEvent(10, 3.0f);   // Room Size, index 3 of 0..9
-    ports.portEvent(13, -9.0f);  // Output Level R
+    ports.portEvent(4, 250.0f);    // PreDelay, ms
+    ports.portEvent(7, 20.0f);     // ReverbTime at its top
+    ports.portEvent(10, 3.0f);     // Room Size, index 3 of 0..9
+    ports.portEvent(13, -9.0f);    // Output Level R
+    ports.portEvent(15, 1000.0f);  // Low Cut at its top
+    ports.portEvent(16, 1000.0f);  // High Cut at its bottom
+    ports.portEvent(17, 50.0f);    // Width
+    ports.portEvent(18, 25.0f);    // Modulation
     EXPECT_NEAR(ports.normalized(solenne::kPreDelay), 0.25, 1e-6);
     EXPECT_NEAR(ports.normalized(solenne::kReverbTime), 1.0, 1e-6);
     EXPECT_NEAR(ports.normalized(solenne::kRoomSize), 3.0 / 9.0, 1e-9);
     EXPECT_NEAR(ports.normalized(solenne::kOutputLevelR), 0.25, 1e-6);
+    EXPECT_NEAR(ports.normalized(solenne::kLowCut), 1.0, 1e-6);
+    EXPECT_NEAR(ports.normalized(solenne::kHighCut), 0.0, 1e-6);
+    EXPECT_NEAR(ports.normalized(solenne::kStereoWidth), 0.25, 1e-6);
+    EXPECT_NEAR(ports.normalized(solenne::kModulation), 0.25, 1e-6);
 
-    // The audio ports, a port past the last parameter and a value that is no number change nothing.
+    // The audio ports, the notification output, a port past the last parameter
+    // and a value that is no number change nothing.
     const std::vector<double> before = [&] {
         std::vector<double> v;
         for (int32_t id = 0; id < solenne::kNumParams; ++id) v.push_back(ports.normalized(id));
         return v;
     }();
-    for (uint32_t port : {0u, 1u, 2u, 3u, 14u, 100u}) ports.portEvent(port, 1.0f);
+    for (uint32_t port : {0u, 1u, 2u, 3u, 14u, 19u, 100u}) ports.portEvent(port, 1.0f);
     ports.portEvent(5, std::nanf(""));
     for (int32_t id = 0; id < solenne::kNumParams; ++id) EXPECT_EQ(ports.normalized(id), before[id]) << id;
     EXPECT_TRUE(host.sent.empty()) << "reports are not echoed";

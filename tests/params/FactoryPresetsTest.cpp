@@ -34,7 +34,7 @@ TEST(FactoryPresets, FourteenNamedPresetsInProgramOrder) {
     EXPECT_EQ(&list, &getFactoryPresetList());
 }
 
-TEST(FactoryPresets, EveryPresetSetsAllTenIdsInAscendingOrderWithinRange) {
+TEST(FactoryPresets, EveryPresetSetsEveryIdInAscendingOrderWithinRange) {
     for (const FactoryPreset& preset : getFactoryPresetList()) {
         SCOPED_TRACE(preset.name);
         ASSERT_EQ(preset.settings.size(), static_cast<size_t>(kNumParams));
@@ -47,6 +47,11 @@ TEST(FactoryPresets, EveryPresetSetsAllTenIdsInAscendingOrderWithinRange) {
         }
         EXPECT_EQ(value(preset, kOutputLevelL), 0.0);
         EXPECT_EQ(value(preset, kOutputLevelR), 0.0);
+        // The parameters after the first ten leave the presets' sound as it was.
+        EXPECT_EQ(value(preset, kLowCut), 20.0);
+        EXPECT_EQ(value(preset, kHighCut), 20000.0);
+        EXPECT_EQ(value(preset, kStereoWidth), 100.0);
+        EXPECT_EQ(value(preset, kModulation), 0.0);
     }
 }
 
@@ -92,9 +97,11 @@ TEST(FactoryPresets, SpotValuesOfTheTable) {
         double values[kNumParams];
     };
     const Spot spots[] = {
-        {0, {20, 100, 12000, 2.5, 40, 30, 4, 0, 0, 0}},  {7, {5, 100, 18000, 2.0, 20, 45, 5, 1, 0, 0}},
-        {8, {15, 100, 8000, 3.0, 35, 50, 8, 8, 0, 0}},   {10, {40, 100, 11000, 5.0, 40, 50, 9, 10, 0, 0}},
-        {12, {30, 100, 10000, 1.8, 40, 28, 4, 0, 0, 0}},
+        {0, {20, 100, 12000, 2.5, 40, 30, 4, 0, 0, 0, 20, 20000, 100, 0}},
+        {7, {5, 100, 18000, 2.0, 20, 45, 5, 1, 0, 0, 20, 20000, 100, 0}},
+        {8, {15, 100, 8000, 3.0, 35, 50, 8, 8, 0, 0, 20, 20000, 100, 0}},
+        {10, {40, 100, 11000, 5.0, 40, 50, 9, 10, 0, 0, 20, 20000, 100, 0}},
+        {12, {30, 100, 10000, 1.8, 40, 28, 4, 0, 0, 0, 20, 20000, 100, 0}},
     };
     for (const Spot& s : spots)
         for (int32_t id = 0; id < kNumParams; ++id)

@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"brightness at 1", row(kBrightness), 1.0, 20000.0, 1e-9},
         PlainCase{"brightness at 0.5", row(kBrightness), 0.5, 632.455532, 1e-5},
         PlainCase{"reverb time at 0.5", row(kReverbTime), 0.5, 1.414214, 1e-5},
+        PlainCase{"low cut at 0.5", row(kLowCut), 0.5, 141.421356, 1e-5},
+        PlainCase{"low cut at 1", row(kLowCut), 1.0, 1000.0, 1e-9},
+        PlainCase{"high cut at 0", row(kHighCut), 0.0, 1000.0, 1e-9},
+        PlainCase{"high cut at 0.5", row(kHighCut), 0.5, 4472.135955, 1e-5},
+        PlainCase{"width at 0.75", row(kStereoWidth), 0.75, 150.0, 0.0},
         PlainCase{"reverb time default", row(kReverbTime), std::log(97.0) / std::log(200.0), 9.7, 1e-9},
         PlainCase{"room at 0.5 rounds half up", row(kRoomSize), 0.5, 5.0, 0.0},
         PlainCase{"room at 0.6", row(kRoomSize), 0.6, 5.0, 0.0},
@@ -107,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every row: the normalized defaults the host sees, and the round trip a state load relies on.
 TEST(Conversions, RoundTripClampsSnapsAndReproducesInRangeValues) {
-    const double expectedDefaults[kNumParams] = {0.025, 0.75, 0.899657, 0.863427, 0.4,
-                                                 0.6,   1.0,  0.1,      0.5,      0.5};
+    const double expectedDefaults[kNumParams] = {0.025, 0.75, 0.899657, 0.863427, 0.4, 0.6, 1.0,
+                                                 0.1,   0.5,  0.5,      0.0,      1.0, 0.5, 0.0};
     for (int32_t i = 0; i < kNumParams; ++i) {
         const ParamDescriptor& r = getParamDescriptors()[i];
         SCOPED_TRACE(r.name);

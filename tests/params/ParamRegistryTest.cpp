@@ -21,7 +21,7 @@ TEST(ParamRegistry, KeepsTableOrderAndFindsEveryId) {
 
 TEST(ParamRegistry, UnknownIdIsNotFound) {
     const ParamRegistry registry(getParamDescriptors(), kNumParams);
-    for (uint32_t id : {10u, 11u, 0x7fff0000u, 0xffffffffu}) {
+    for (uint32_t id : {14u, 99u, 0x7fff0000u, 0xffffffffu}) {
         EXPECT_EQ(registry.indexOf(id), -1) << id;
         EXPECT_EQ(registry.find(id), nullptr) << id;
     }
@@ -53,6 +53,7 @@ TEST(ParameterTable, RowsHoldTheirTitlesUnitsRangesAndLists) {
         const char* units;
         double min, max, def;
         int32_t kind, listCount;
+        int32_t offEnd = kNoOffEnd;
     };
     const Expected expected[kNumParams] = {
         {"PreDelay", "ms", 0, 1000, 25, kLinear, 0},
@@ -65,6 +66,10 @@ TEST(ParameterTable, RowsHoldTheirTitlesUnitsRangesAndLists) {
         {"Early Reflection Spread", "", 0, 10, 1, kStepped, 11},
         {"Output Level L", "dB", -18, 18, 0, kLinear, 0},
         {"Output Level R", "dB", -18, 18, 0, kLinear, 0},
+        {"Low Cut", "Hz", 20, 1000, 20, kLogarithmic, 0, kOffAtMin},
+        {"High Cut", "Hz", 1000, 20000, 20000, kLogarithmic, 0, kOffAtMax},
+        {"Width", "%", 0, 200, 100, kLinear, 0},
+        {"Modulation", "%", 0, 100, 0, kLinear, 0, kOffAtMin},
     };
     for (int32_t i = 0; i < kNumParams; ++i) {
         const ParamDescriptor& r = getParamDescriptors()[i];
@@ -79,6 +84,7 @@ TEST(ParameterTable, RowsHoldTheirTitlesUnitsRangesAndLists) {
         EXPECT_EQ(r.defaultValue, e.def);
         EXPECT_EQ(r.kind, e.kind);
         EXPECT_EQ(r.listCount, e.listCount);
+        EXPECT_EQ(r.offEnd, e.offEnd);
         EXPECT_EQ(r.flags, 0);
         EXPECT_EQ(r.listStrings != nullptr, e.listCount > 0);
     }
@@ -104,4 +110,6 @@ TEST(ParamDescriptor, DefaultRowIsEmptyLinearZeroToOne) {
     EXPECT_EQ(r.listCount, 0);
     EXPECT_EQ(r.flags, 0);
     EXPECT_EQ(r.listStrings, nullptr);
+    EXPECT_EQ(r.offEnd, kNoOffEnd);
+    EXPECT_EQ(ParamDescriptor(0, "x", "", 0, 1, 0, kLinear, 0, nullptr).offEnd, kNoOffEnd);
 }

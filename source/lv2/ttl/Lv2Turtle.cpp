@@ -119,8 +119,22 @@ std::string scalePointLabel(const ControlPort& port, int32_t entry) {
     return std::string("_:") + port.symbol + "_" + number;
 }
 
-/// A control input's statements; the scale points of a list go to `points`,
-/// each a resource of its own, named by scalePointLabel.
+/// The label of the scale point at a row's off end.
+std::string offPointLabel(const ControlPort& port) { return std::string("_:") + port.symbol + "_off"; }
+
+/// The "Off" scale point of a row with an off end, so that a host's generic
+/// controls show that end as the plug-in's own display does.
+void writeOffPoint(std::ostringstream& out, std::ostringstream& points, const ControlPort& port,
+                   const ParamDescriptor& row) {
+    if (row.offEnd != kOffAtMin && row.offEnd != kOffAtMax) return;
+    const std::string label = offPointLabel(port);
+    out << " ;\n        lv2:scalePoint " << label;
+    points << label << " rdfs:label " << quoted("Off") << " ; rdf:value "
+           << decimal(row.offEnd == kOffAtMin ? row.minValue : row.maxValue) << " .\n";
+}
+
+/// A control input's statements; the scale points of a list or an off end go
+/// to `points`, each a resource of its own, named by scalePointLabel or offPointLabel.
 void writeControlPort(std::ostringstream& out, std::ostringstream& points, const ControlPort& port,
                       const ParamDescriptor& row) {
     out << "        a lv2:ControlPort , lv2:InputPort ;\n"
@@ -134,9 +148,11 @@ void writeControlPort(std::ostringstream& out, std::ostringstream& points, const
     if (!unit.empty()) out << " ;\n        units:unit " << unit;
     switch (row.kind) {
         case kLinear:
+            writeOffPoint(out, points, port, row);
             break;
         case kLogarithmic:
             out << " ;\n        lv2:portProperty pprops:logarithmic";
+            writeOffPoint(out, points, port, row);
             break;
         case kToggle:
             out << " ;\n        lv2:portProperty lv2:toggled";

@@ -17,6 +17,8 @@ using plugintest::Signal;
 
 /// Plain values in table order: pre-delay ms, diffusion %, brightness Hz,
 /// reverb time s, early/late %, mix %, room index, spread index, output L dB, output R dB.
+/// Its state holds these ten, as Solenne 1.0 saved them: the parameters added
+/// since load at their defaults.
 struct Settings {
     double preDelay = 25, diffusion = 75, brightness = 10000, reverbTime = 9.7, earlyLate = 40, mix = 60;
     double room = 9, spread = 1, levelL = 0, levelR = 0;

@@ -57,7 +57,8 @@ const char* const kPresetNames[14] = {
     "[FP] Voice Over 2",    "[FP] Wash",
 };
 
-TEST_F(Controller, PublishesElevenParametersWithTheirInfos) {
+// The rows in table order, then the program change.
+TEST_F(Controller, PublishesFifteenParametersWithTheirInfos) {
     struct Expected {
         ParamID id;
         const char* title;
@@ -67,7 +68,7 @@ TEST_F(Controller, PublishesElevenParametersWithTheirInfos) {
         int32 flags;
     };
     const int32 automate = ParameterInfo::kCanAutomate;
-    const Expected expected[11] = {
+    const Expected expected[15] = {
         {0, "PreDelay", "ms", 0.025, 0, automate},
         {1, "Diffusion", "%", 0.75, 0, automate},
         {2, "Brightness", "Hz", std::log(500.0) / std::log(1000.0), 0, automate},
@@ -78,11 +79,15 @@ TEST_F(Controller, PublishesElevenParametersWithTheirInfos) {
         {7, "Early Reflection Spread", "", 0.1, 10, automate},
         {8, "Output Level L", "dB", 0.5, 0, automate},
         {9, "Output Level R", "dB", 0.5, 0, automate},
+        {10, "Low Cut", "Hz", 0.0, 0, automate},
+        {11, "High Cut", "Hz", 1.0, 0, automate},
+        {12, "Width", "%", 0.5, 0, automate},
+        {13, "Modulation", "%", 0.0, 0, automate},
         {kProgramId, "Factory", "", 0.0, 13,
          ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsProgramChange},
     };
-    ASSERT_EQ(c->getParameterCount(), 11);
-    for (int32 i = 0; i < 11; ++i) {
+    ASSERT_EQ(c->getParameterCount(), 15);
+    for (int32 i = 0; i < 15; ++i) {
         const Expected& e = expected[i];
         SCOPED_TRACE(e.title);
         ParameterInfo info{};
@@ -125,9 +130,10 @@ TEST_F(Controller, OneRootUnitWithTheFactoryProgramList) {
 }
 
 TEST_F(Controller, DisplayTextsAtTheDefaults) {
-    const char* const expected[10] = {"25.00 ms", "75.00 %",         "10000 Hz", "9.70 s",   "40.00 %",
-                                      "60.00 %",  "Large Cathedral", "30 ms",    "0.000 dB", "0.000 dB"};
-    for (ParamID id = 0; id < 10; ++id)
+    const char* const expected[14] = {
+        "25.00 ms", "75.00 %",  "10000 Hz", "9.70 s", "40.00 %", "60.00 %", "Large Cathedral",
+        "30 ms",    "0.000 dB", "0.000 dB", "Off",    "Off",     "100.0 %", "Off"};
+    for (ParamID id = 0; id < 14; ++id)
         EXPECT_EQ(instance->valueText(id, normalized(id)), expected[id]) << id;
 }
 
@@ -153,6 +159,74 @@ TEST_F(Controller, DisplayTextsChooseDecimalsByMagnitudeAndClampTheValue) {
     };
     for (const Case& k : cases)
         EXPECT_EQ(instance->valueText(k.id, k.normalized), k.text) << k.id << " at " << k.normalized;
+}
+
+// Low Cut at its bottom, High Cut at its top and Modulation at 0 take the
+// effect out: they show "Off", and "off" typed selects that end. Everywhere
+// else they show and take numbers like any row; Width has no off end.
+TEST_F(Controller, TheOffEndsShowAndTakeOff) {
+    struct Case {
+        ParamID id;
+        double normalized;
+        const char* text;
+    };
+    const double log50 = std::log(50.0), log20 = std::log(20.0);
+    const Case shown[] = {
+        {10, 0.0, "Off"},
+        {10, -0.5, "Off"},  // below 0: the value at 0
+        {10, 1e-9, "20.00 Hz"},
+        {10, std::log(25.0) / log50, "500.0 Hz"},
+        {10, 1.0, "1000 Hz"},
+        {11, 1.0, "Off"},
+        {11, 1.5, "Off"},  // above 1: the value at 1
+        {11, 1.0 - 1e-9, "20000 Hz"},
+        {11, std::log(8.0) / log20, "8000 Hz"},
+        {11, 0.0, "1000 Hz"},
+        {12, 0.0, "0.000 %"},
+        {12, 1.0, "200.0 %"},
+        {13, 0.0, "Off"},
+        {13, 0.25, "25.00 %"},
+        {13, 1.0, "100.0 %"},
+    };
+    for (const Case& k : shown)
+        EXPECT_EQ(instance->valueText(k.id, k.normalized), k.text) << k.id << " at " << k.normalized;
+
+    struct Typed {
+        ParamID id;
+        const char* text;
+        double normalized;
+    };
+    const Typed typed[] = {
+        {10, "Off", 0.0},
+        {10, " OFF ", 0.0},
+        {10, "500 Hz", std::log(25.0) / log50},
+        {10, "0.5 kHz", std::log(25.0) / log50},
+        {10, "5 Hz", 0.0},   // below the range: clamped, as for every row
+        {10, "5 kHz", 1.0},  // above it
+        {11, "oFf", 1.0},
+        {11, "1.5 kHz", std::log(1.5) / log20},
+        {11, "30 kHz", 1.0},
+        {12, "150 %", 0.75},
+        {12, "150", 0.75},
+        {12, "300%", 1.0},
+        {13, "off", 0.0},
+        {13, "50 %", 0.5},
+    };
+    for (const Typed& k : typed) {
+        double value = -1;
+        ASSERT_TRUE(instance->valueFromText(k.id, k.text, value)) << k.id << " '" << k.text << "'";
+        EXPECT_NEAR(value, k.normalized, 1e-12) << k.id << " '" << k.text << "'";
+    }
+    // "Off" is no value of a row without an off end.
+    for (ParamID id : {12u, 0u, 2u}) {
+        double value = 0.25;
+        EXPECT_FALSE(instance->valueFromText(id, "Off", value)) << id;
+        EXPECT_EQ(value, 0.25) << id;
+    }
+    for (const char* text : {"Offf", "Off Hz", "of"}) {
+        double value = 0.25;
+        EXPECT_FALSE(instance->valueFromText(10, text, value)) << text;
+    }
 }
 
 // Hosts' text entry: a number in the parameter's own unit or with a unit of
@@ -253,7 +327,7 @@ TEST_F(Controller, ProgramChangeValuePicksTheNearestPreset) {
     }
 }
 
-// A program change from the host sets the preset's ten values on the controller
+// A program change from the host sets the preset's values on the controller
 // without echoing them back as edits (the processor applies the preset itself)
 // and asks the host to re-read the values: not from inside the host's call,
 // where a host holding its lock would hang, but on the UI loop's next turn.
@@ -351,7 +425,7 @@ TEST(StrictHost, ReportsHandlerCallsInsideTheHostsCallsAndOffItsUiThread) {
 
 TEST_F(Controller, PresetValuesAreTheNormalizedPlainValuesOfThePreset) {
     ASSERT_EQ(c->setParamNormalized(kProgramId, 9 / 13.0), kResultOk);  // Slap-Back
-    const double expected[10] = {0.12,
+    const double expected[14] = {0.12,
                                  0.6,
                                  std::log(600.0) / std::log(1000.0),
                                  std::log(6.0) / std::log(200.0),
@@ -360,8 +434,12 @@ TEST_F(Controller, PresetValuesAreTheNormalizedPlainValuesOfThePreset) {
                                  1.0 / 9.0,
                                  0.0,
                                  0.5,
-                                 0.5};
-    for (ParamID id = 0; id < 10; ++id) EXPECT_NEAR(normalized(id), expected[id], 1e-12) << id;
+                                 0.5,
+                                 0.0,
+                                 1.0,
+                                 0.5,
+                                 0.0};
+    for (ParamID id = 0; id < 14; ++id) EXPECT_NEAR(normalized(id), expected[id], 1e-12) << id;
     EXPECT_EQ(instance->valueText(0, normalized(0)), "120.0 ms");
 }
 
@@ -387,7 +465,7 @@ TEST_F(Controller, OwnStateRoundTripsValuesAndProgram) {
     ASSERT_EQ(c->setParamNormalized(kProgramId, 10 / 13.0), kResultOk);
     ASSERT_EQ(c->setParamNormalized(8, 0.75), kResultOk);
     const auto saved = instance->saveState();
-    ASSERT_EQ(saved.size(), 92u);
+    ASSERT_EQ(saved.size(), 124u);
     const auto values = stateValues(saved);
     EXPECT_NEAR(values[8], 9.0, 1e-12);
     EXPECT_NEAR(values[3], 5.0, 1e-9);
@@ -410,7 +488,9 @@ TEST_F(Controller, ProcessorStateIsNoProgramChoice) {
     EXPECT_TRUE(host.calls().empty());
     EXPECT_EQ(savedProgram(), -1);
     const auto saved = stateValues(instance->saveState());
-    for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(saved[i], values[i], 1e-9) << i;
+    const auto expected = joined(values, laterDefaults());
+    ASSERT_EQ(saved.size(), expected.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_NEAR(saved[i], expected[i], 1e-9) << i;
 
     ASSERT_EQ(c->setParamNormalized(kProgramId, 0.0), kResultOk);  // "[FP] Ambience 1"
     EXPECT_EQ(savedProgram(), 0);
@@ -419,6 +499,10 @@ TEST_F(Controller, ProcessorStateIsNoProgramChoice) {
     EXPECT_EQ(host.calls().size(), 1u);
 }
 
+// As the processor loads a state: a complete stream with fewer values than
+// rows leaves the rows after the first ten that it lacks at their defaults,
+// and those of the first ten at their values; a truncated one changes only
+// what it held.
 TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
     struct Case {
         const char* what;
@@ -429,28 +513,30 @@ TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
         double programParam;
     };
     const std::vector<double> other = {100, 50, 2000, 3.5, 10, 90, 2, 7, -6, 6};
-    const std::vector<double> start = {20, 100, 12000, 2.5, 40, 30, 4, 0, 0, 0};  // preset 0, selected first
+    const std::vector<double> otherLater = {400, 2000, 30, 80};
+    // Preset 0's first eight, the output levels and the later rows moved.
+    const std::vector<double> start = {20, 100, 12000, 2.5, 40, 30, 4, 0, -3, 3, 200, 5000, 150, 50};
+    const std::vector<double> neutral = laterDefaults();
     auto bytes = makeState(2, 10, other);
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 8 + 8 * 3 + 2);
-    std::vector<double> twelve = other;
-    twelve.push_back(1);
-    twelve.push_back(2);
     const Case cases[] = {
-        {"version 1 leaves the program", makeState(1, 10, other, false), kResultOk, other, 3, 3 / 13.0},
-        {"program 14 is none", makeState(2, 10, other, true, 14), kResultOk, other, -1, 0.0},
-        {"program -5 is none", makeState(2, 10, other, true, -5), kResultOk, other, -1, 0.0},
-        {"program 5", makeState(2, 10, other, true, 5), kResultOk, other, 5, 5 / 13.0},
-        {"twelve values", makeState(2, 12, twelve, true, 4), kResultOk, other, 4, 4 / 13.0},
-        {"eight values keep 8 and 9",
-         makeState(2, 8, {100, 50, 2000, 3.5, 10, 90, 2, 7}, true, 1),
-         kResultOk,
-         {100, 50, 2000, 3.5, 10, 90, 2, 7, 0, 0},
-         1,
-         1 / 13.0},
+        {"version 1 leaves the program", makeState(1, 10, other, false), kResultOk, joined(other, neutral), 3,
+         3 / 13.0},
+        {"program 14 is none", makeState(2, 10, other, true, 14), kResultOk, joined(other, neutral), -1, 0.0},
+        {"program -5 is none", makeState(2, 10, other, true, -5), kResultOk, joined(other, neutral), -1, 0.0},
+        {"program 5", makeState(2, 10, other, true, 5), kResultOk, joined(other, neutral), 5, 5 / 13.0},
+        {"fourteen values", makeState(2, 14, joined(other, otherLater), true, 4), kResultOk,
+         joined(other, otherLater), 4, 4 / 13.0},
+        {"sixteen values", makeState(2, 16, joined(joined(other, otherLater), {1, 2}), true, 4), kResultOk,
+         joined(other, otherLater), 4, 4 / 13.0},
+        {"twelve values leave the last two neutral", makeState(2, 12, joined(other, {400, 2000}), true, 4),
+         kResultOk, joined(other, {400, 2000, 100, 0}), 4, 4 / 13.0},
+        {"eight values keep 8 and 9", makeState(2, 8, {100, 50, 2000, 3.5, 10, 90, 2, 7}, true, 1), kResultOk,
+         joined({100, 50, 2000, 3.5, 10, 90, 2, 7, -3, 3}, neutral), 1, 1 / 13.0},
         {"truncated keeps what was read",
          cut,
          kResultFalse,
-         {100, 50, 2000, 2.5, 40, 30, 4, 0, 0, 0},
+         {100, 50, 2000, 2.5, 40, 30, 4, 0, -3, 3, 200, 5000, 150, 50},
          3,
          3 / 13.0},
         {"empty", {}, kResultFalse, start, 3, 3 / 13.0},
@@ -461,14 +547,17 @@ TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
         auto ctl = vsthost::ControllerInstance::create(module(), &h, error);
         ASSERT_EQ(ctl->controller()->setParamNormalized(kProgramId, 0.0), kResultOk);
         ASSERT_EQ(ctl->controller()->setParamNormalized(kProgramId, 3 / 13.0), kResultOk);
-        // Preset 3 (Warm Hall) differs from preset 0 only in brightness and time; put preset 0's back.
-        ASSERT_EQ(ctl->loadState(makeState(1, 10, start, false)), kResultOk);
+        // Preset 3 (Warm Hall) with the start's values, which leave the program as it is.
+        ASSERT_EQ(ctl->loadState(makeState(1, 14, start, false)), kResultOk);
         h.clear();
         EXPECT_EQ(ctl->loadState(k.stream), k.expected) << k.what;
         EXPECT_TRUE(h.calls().empty()) << k.what;
         const auto saved = ctl->saveState();
         const auto values = stateValues(saved);
-        for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(values[i], k.after[i], 1e-9) << k.what << ", value " << i;
+        ASSERT_EQ(values.size(), k.after.size()) << k.what;
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], k.after[i], 1e-9 * (1 + std::fabs(k.after[i])))
+                << k.what << ", value " << i;
         int32_t program;
         std::memcpy(&program, saved.data() + saved.size() - 4, 4);
         EXPECT_EQ(program, k.program) << k.what;
@@ -491,6 +580,7 @@ TEST_F(Controller, AStateLoadThatChangesValuesAsksForOneRereadLater) {
         bool own;  ///< the controller's own state, else the processor's
         std::vector<uint8_t> stream;
         bool reread;
+        double width = 0.5;  ///< Width (normalized) before the load; 0.5 is its default
     };
     const Case cases[] = {
         {"own state, another program, the same values", true, makeState(2, 10, chamber, true, 9), true},
@@ -498,6 +588,8 @@ TEST_F(Controller, AStateLoadThatChangesValuesAsksForOneRereadLater) {
         {"own state without a program", true, makeState(1, 10, chamber, false), false},
         {"processor state, other values", false, makeState(2, 10, other, true, 0), true},
         {"processor state, the same values", false, makeState(2, 10, chamber, true, 0), false},
+        {"processor state of ten values, Width back to its default", false,
+         makeState(2, 10, chamber, true, 0), true, 0.75},
         {"truncated after changing three values", true, cut, true},
         {"empty", true, {}, false},
     };
@@ -507,6 +599,7 @@ TEST_F(Controller, AStateLoadThatChangesValuesAsksForOneRereadLater) {
         auto ctl = vsthost::ControllerInstance::create(module(), &h, error);
         ASSERT_TRUE(ctl) << error;
         ASSERT_EQ(ctl->controller()->setParamNormalized(kProgramId, 4 / 13.0), kResultOk);
+        ASSERT_EQ(ctl->controller()->setParamNormalized(quorelle::solenne::kStereoWidth, k.width), kResultOk);
         h.pump();
         h.clear();
         k.own ? ctl->loadState(k.stream) : ctl->loadComponentState(k.stream);
@@ -541,14 +634,15 @@ TEST_F(Controller, ProgramChangeReachesTheProcessorThroughTheHost) {
     vsthost::ProcessBuffers buffers(2, 256);
     ASSERT_EQ(p->process(buffers.prepare(256, &daw.pending())), kResultOk);
     const auto values = stateValues(p->saveState());
-    const double wash[10] = {60, 100, 9000, 8.0, 25, 60, 9, 0, 0, 0};
-    for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(values[i], wash[i], 1e-9 * (1 + wash[i])) << i;
+    const double wash[14] = {60, 100, 9000, 8.0, 25, 60, 9, 0, 0, 0, 20, 20000, 100, 0};
+    ASSERT_EQ(values.size(), 14u);
+    for (size_t i = 0; i < 14; ++i) EXPECT_NEAR(values[i], wash[i], 1e-9 * (1 + wash[i])) << i;
 
     // And the processor's state brings a fresh controller to the same values.
     vsthost::RecordingComponentHandler h;
     auto fresh = vsthost::ControllerInstance::create(module(), &h, error);
     ASSERT_EQ(fresh->loadComponentState(p->saveState()), kResultOk);
-    for (ParamID id = 0; id < 10; ++id)
+    for (ParamID id = 0; id < 14; ++id)
         EXPECT_NEAR(fresh->controller()->getParamNormalized(id), ctl->controller()->getParamNormalized(id),
                     1e-12)
             << id;
@@ -583,7 +677,7 @@ TEST(SessionReopen, KeepsTheEditsMadeAfterChoosingAPreset) {
     const auto processorState = p1->saveState();
     const auto controllerState = c1->saveState();
     std::vector<double> recorded;
-    for (ParamID id = 0; id < 10; ++id) recorded.push_back(first.known(id));
+    for (ParamID id = 0; id < 14; ++id) recorded.push_back(first.known(id));
     first.follow(nullptr);
 
     vsthost::ParameterRouter second;
@@ -592,7 +686,7 @@ TEST(SessionReopen, KeepsTheEditsMadeAfterChoosingAPreset) {
     ASSERT_TRUE(c2 && p2) << error;
     second.follow(c2->controller());
     second.hostSets(kProgramId, bright);
-    for (ParamID id = 0; id < 10; ++id) second.hostSets(id, recorded[id]);
+    for (ParamID id = 0; id < 14; ++id) second.hostSets(id, recorded[id]);
     ASSERT_EQ(p2->loadState(processorState), kResultOk);
     ASSERT_EQ(c2->loadComponentState(processorState), kResultOk);
     ASSERT_EQ(c2->loadState(controllerState), kResultOk);

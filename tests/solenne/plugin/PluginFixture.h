@@ -46,10 +46,14 @@ inline std::unique_ptr<vsthost::ProcessorInstance> makeProcessor(
 
 using testsupport::noise;
 
-/// Plain values from a state stream (10 doubles after the 8-byte header).
+/// Plain values from a state stream: the count the header gives (as many of
+/// them as the stream holds), as doubles after the 8-byte header.
 inline std::vector<double> stateValues(const std::vector<uint8_t>& state) {
     std::vector<double> values;
-    for (size_t offset = 8; offset + 8 <= state.size() && values.size() < 10; offset += 8) {
+    int32_t count = 0;
+    if (state.size() >= 8) std::memcpy(&count, state.data() + 4, 4);
+    for (size_t offset = 8; offset + 8 <= state.size() && static_cast<int32_t>(values.size()) < count;
+         offset += 8) {
         double v;
         std::memcpy(&v, state.data() + offset, 8);
         values.push_back(v);
@@ -73,7 +77,18 @@ inline std::vector<uint8_t> makeState(int32_t version, int32_t count, const std:
 }
 
 /// The plain table defaults in table order.
-inline std::vector<double> defaultValues() { return {25, 75, 10000, 9.7, 40, 60, 9, 1, 0, 0}; }
+inline std::vector<double> defaultValues() {
+    return {25, 75, 10000, 9.7, 40, 60, 9, 1, 0, 0, 20, 20000, 100, 0};
+}
+/// The defaults of the ten rows Solenne 1.0 had, for states as 1.0 saved them.
+inline std::vector<double> firstTenDefaults() { return {25, 75, 10000, 9.7, 40, 60, 9, 1, 0, 0}; }
+/// The defaults of the rows added after 1.0 (Low Cut, High Cut, Width, Modulation).
+inline std::vector<double> laterDefaults() { return {20, 20000, 100, 0}; }
+/// `first` followed by `rest`.
+inline std::vector<double> joined(std::vector<double> first, const std::vector<double>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
 
 }  // namespace plugintest
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "PluginFixture.h"
+#include "params/SolenneParams.h"
 #include "support/AllocationCounter.h"
 
 using namespace Steinberg;
@@ -23,7 +24,8 @@ TEST(ProcessorRealtime, ProcessDoesNotAllocate) {
             auto p = makeProcessor(48000, 512, channels, size);
             vsthost::ProcessBuffers buffers(channels, 512, size);
             vsthost::ParameterChanges changes;
-            for (ParamID id = 0; id < 10; ++id) changes.add(id, 0, 0.3);
+            for (ParamID id = 0; id < static_cast<ParamID>(quorelle::solenne::kNumParams); ++id)
+                changes.add(id, 0, 0.3);
             buffers.prepare(512, &changes);  // any host-side allocation happens before counting
             std::size_t allocations = 0;
             {
@@ -68,7 +70,7 @@ TEST(ProcessorRealtime, StateLoadsConcurrentWithProcessingAreSafe) {
     for (int i = 0; i < 300; ++i) EXPECT_EQ(p->loadState(i % 2 ? a : b), kResultOk);
     stop.store(true);
     audio.join();
-    EXPECT_EQ(stateValues(p->saveState()), stateValues(a));
+    EXPECT_EQ(stateValues(p->saveState()), joined(stateValues(a), laterDefaults()));
 }
 
 }  // namespace

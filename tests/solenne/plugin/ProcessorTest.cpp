@@ -131,7 +131,7 @@ TEST(Processor, TailCoversPreDelayThePathThroughTheRoomAndTwiceTheReverbTime) {
 
     // Out-of-range state values are clamped when loaded; the tail uses the clamped values.
     ASSERT_EQ(p->setup(48000, 512), kResultOk);
-    auto values = defaultValues();
+    auto values = firstTenDefaults();
     values[0] = 5000;
     values[3] = 0.01;
     values[6] = 0;  // "Small Closet": longest line 4817
@@ -154,7 +154,8 @@ TEST(Processor, LastPointOfEachQueueBecomesThePlainValue) {
         {"stepped row rounds", {{6, 0, 0.5}}, 6, 5.0},
         {"below 0 clamps", {{0, 0, -3.0}}, 0, 0.0},
         {"above 1 clamps", {{8, 0, 7.0}}, 8, 18.0},
-        {"unknown id changes nothing", {{10, 0, 0.0}, {0x7fff0001, 0, 1.0}}, 0, 25.0},
+        {"unknown id changes nothing", {{14, 0, 0.0}, {99, 0, 0.0}, {0x7fff0001, 0, 1.0}}, 0, 25.0},
+        {"a row after the first ten", {{12, 0, 0.75}}, 12, 150.0},
         // A program change applies the factory preset ("[FP] Wash" here) ...
         {"program change sets pre-delay", {{0x7fff0000, 0, 1.0}}, 0, 60.0},
         {"program change sets reverb time", {{0x7fff0000, 0, 1.0}}, 3, 8.0},
@@ -176,8 +177,8 @@ TEST(Processor, LastPointOfEachQueueBecomesThePlainValue) {
 }
 
 // A host that never hears from the controller (no UI loop to carry its
-// restart) learns a factory program's values from the processor: the ten
-// values at the program's offset in the block's output changes. Blocks
+// restart) learns a factory program's values from the processor: every
+// value at the program's offset in the block's output changes. Blocks
 // without a program change report nothing, and so does a value past the list.
 TEST(Processor, AFactoryProgramIsReportedInTheOutputChangesAtItsOffset) {
     const std::vector<quorelle::FactoryPreset>& presets = quorelle::solenne::getFactoryPresetList();

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,7 +35,18 @@ bool writeStereo(const fs::path& path, const std::vector<float>& interleaved) {
     return sf_close(file) == 0 && written;
 }
 
-TEST(Lv2Apply, RendersAFileThroughTheBundle) {
+/// The samples of a file, interleaved; none when it cannot be read.
+std::vector<float> readFloats(const fs::path& path, SF_INFO& info) {
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_TRUE(file) << path << ": " << sf_strerror(nullptr);
+    if (!file) return {};
+    std::vector<float> samples(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    EXPECT_EQ(sf_readf_float(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    return samples;
+}
+
+TEST(Lv2Apply, RendersAFileThroughTheBundleAsTheCommandLineDoes) {
 #ifdef SOLENNE_SANITIZED
     GTEST_SKIP() << "lv2apply is not instrumented, so it cannot load the instrumented library";
 #endif
@@ -50,22 +62,36 @@ TEST(Lv2Apply, RendersAFileThroughTheBundle) {
     std::copy(noise.begin(), noise.end(), input.begin());
     ASSERT_TRUE(writeStereo(root / "in.wav", input));
 
+    // The wet sound only, with the cuts and the width in use.
     const std::string command = "env LV2_PATH='" + (root / "lv2").string() + "' '" SOLENNE_LV2APPLY "' -i '" +
                                 (root / "in.wav").string() + "' -o '" + (root / "out.wav").string() +
-                                "' -c mix 100 -c reverb_time 1.5 https://www.tamsk.audio/lv2/solenne 2>'" +
+                                "' -c mix 100 -c reverb_time 1.5 -c low_cut 150 -c high_cut 9000 -c width 160"
+                                " https://www.tamsk.audio/lv2/solenne 2>'" +
                                 (root / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
     SF_INFO info{};
-    SNDFILE* file = sf_open((root / "out.wav").c_str(), SFM_READ, &info);
-    ASSERT_TRUE(file) << sf_strerror(nullptr);
+    const std::vector<float> output = readFloats(root / "out.wav", info);
     EXPECT_EQ(info.frames, kFrames);
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.samplerate, kRate);
-    std::vector<float> output(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    EXPECT_EQ(sf_readf_float(file, output.data(), info.frames), info.frames);
-    sf_close(file);
+
+    // The command line renders the same file through the VST3 bundle with the
+    // same settings: the same bits.
+    const std::string render = "'" SOLENNE_CLI "' render '" + (root / "in.wav").string() + "' '" +
+                               (root / "render.wav").string() +
+                               "' --plugin '" SOLENNE_TEST_BUNDLE
+                               "' --tail 0 --quiet --set MasterMix=100 --set ReverbTime=1.5"
+                               " --set 'Low Cut=150' --set 'High Cut=9000' --set Width=160";
+    const int rendered = std::system(render.c_str());
+    EXPECT_TRUE(WIFEXITED(rendered) && WEXITSTATUS(rendered) == 0) << render;
+    SF_INFO renderInfo{};
+    const std::vector<float> reference = readFloats(root / "render.wav", renderInfo);
+    ASSERT_EQ(reference.size(), output.size());
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_EQ(std::memcmp(&output[i], &reference[i], sizeof(float)), 0)
+            << "sample " << i << ": lv2apply " << output[i] << ", solenne render " << reference[i];
 
     // After the input falls silent, both channels still ring.
     if (info.channels == 2) {

@@ -2,8 +2,8 @@
 -- SOLENNE_ARDOUR_PASS "save": every factory preset chosen through Ardour's
 -- preset menu leaves Ardour's values (plain, as Ardour shows LV2 ports)
 -- equal to the preset's; then "[FP] Chamber" with PreDelay changed to 375 ms
--- is saved in a session. "check": the session reopened in a new Ardour
--- process holds the same values.
+-- (and Low Cut 141 Hz, Width 150 %) is saved in a session. "check": the
+-- session reopened in a new Ardour process holds the same values.
 local H = dofile(os.getenv("SOLENNE_ARDOUR_DIR") .. "/solenne_host.lua")
 local uri = "https://www.tamsk.audio/lv2/solenne"
 local pass = os.getenv("SOLENNE_ARDOUR_PASS")
@@ -47,16 +47,18 @@ if pass == "save" then
     local chamber = plugin:preset_by_label("[FP] Chamber")
     assert(chamber and plugin:load_preset(chamber), "Ardour could not load '[FP] Chamber'")
     assert(ARDOUR.LuaAPI.set_processor_param(proc, 0, 375), "Ardour refuses PreDelay 375")
+    assert(ARDOUR.LuaAPI.set_processor_param(proc, 10, 141), "Ardour refuses Low Cut 141")
+    assert(ARDOUR.LuaAPI.set_processor_param(proc, 12, 150), "Ardour refuses Width 150")
     H.settle()
     local plain = preset_values("Chamber")
-    plain[1] = 375
+    plain[1], plain[11], plain[13] = 375, 141, 150
     check_plain("before saving", proc, plain)
     H.save()
 elseif pass == "check" then
     H.open_session("lv2")
     local proc = Session:route_by_name("reverb"):nth_plugin(0)
     local plain = preset_values("Chamber")
-    plain[1] = 375
+    plain[1], plain[11], plain[13] = 375, 141, 150
     check_plain("reopened", proc, plain)
 else
     error("SOLENNE_ARDOUR_PASS is save or check")

@@ -1,5 +1,6 @@
 -- First Ardour run of the reopen case: a session with a region and Solenne,
--- a factory preset chosen and then one value changed, saved.
+-- a factory preset chosen and then values changed (one of the ten and two of
+-- the later rows), saved.
 local H = dofile(os.getenv("SOLENNE_ARDOUR_DIR") .. "/solenne_host.lua")
 
 H.new_session("reopen")
@@ -14,13 +15,16 @@ H.settle()
 local _, chunks = H.read_vstpreset(H.work .. "/presets/Chamber.vstpreset")
 local plain = H.state_values(chunks.Comp)
 plain[1] = H.set(proc, plugin, 0, 0.375) -- PreDelay 375 ms
+plain[11] = H.set(proc, plugin, 10, 0.5) -- Low Cut about 141 Hz
+plain[13] = H.set(proc, plugin, 12, 0.75) -- Width 150 %
 H.settle()
 H.check_values("before saving", proc, plugin, plain)
 
 local lines = {}
 for i = 1, #plain do lines[i] = string.format("%.17g", plain[i]) end
 H.write_lines(H.work .. "/expected.values", lines)
-H.write_lines(H.work .. "/render.args", {"--preset", "Chamber", "--set", H.render_setting(0, plain[1])})
+H.write_lines(H.work .. "/render.args", {"--preset", "Chamber", "--set", H.render_setting(0, plain[1]), "--set",
+                                         H.render_setting(10, plain[11]), "--set", H.render_setting(12, plain[13])})
 H.write_lines(H.work .. "/block.frames", {tostring(Session:get_block_size())})
 H.save()
 H.finish()

@@ -51,9 +51,10 @@ bool parseInteger(const std::string& text, long& value) {
 // A row for reading a typed value of a parameter the way its controller does:
 // the parameter's title, unit and the end its texts show as "Off"; the range
 // does not matter for reading.
-quorelle::ParamDescriptor rowFor(const std::string& title, const std::string& units, int32_t offEnd) {
-    return quorelle::ParamDescriptor(0, title.c_str(), units.c_str(), 0.0, 1.0, 0.0, quorelle::kLinear, 0,
-                                     nullptr, offEnd);
+/// A stand-in row for reading typed values; it points into `title` and
+/// `units`, which must outlive it (texts, not temporaries made from them).
+quorelle::ParamDescriptor rowFor(const char* title, const char* units, int32_t offEnd) {
+    return quorelle::ParamDescriptor(0, title, units, 0.0, 1.0, 0.0, quorelle::kLinear, 0, nullptr, offEnd);
 }
 
 bool isOffText(const std::string& text) { return lower(trim(text)) == "off"; }
@@ -227,7 +228,7 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
             const int32_t offEnd = isOffText(controller_->valueText(info.id, 0.0))   ? quorelle::kOffAtMin
                                    : isOffText(controller_->valueText(info.id, 1.0)) ? quorelle::kOffAtMax
                                                                                      : quorelle::kNoOffEnd;
-            const quorelle::ParamDescriptor row = rowFor(title, units, offEnd);
+            const quorelle::ParamDescriptor row = rowFor(title.c_str(), units.c_str(), offEnd);
             const quorelle::ValueReading reading = quorelle::readValue(row, value);
             if (!reading.ok) {
                 error = reading.why;

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
         {"High Cut 5 kHz", {{kHighCut, 5000.0}}},
         {"both cuts", {{kLowCut, 200.0}, {kHighCut, 5000.0}}},
         {"Width 150 %", {{kStereoWidth, 150.0}}},
-        {"all together", {{kLowCut, 200.0}, {kHighCut, 5000.0}, {kStereoWidth, 150.0}}},
+        {"Modulation 100 %", {{kModulation, 100.0}}},
+        {"all four", {{kLowCut, 200.0}, {kHighCut, 5000.0}, {kStereoWidth, 150.0}, {kModulation, 100.0}}},
     };
     std::vector<std::unique_ptr<Contender>> contenders;
     for (const Setting& s : settings) contenders.push_back(std::make_unique<Contender>(s));
@@ -81,14 +82,14 @@ int main(int argc, char** argv) {
         "Parameters beyond the ten, ns per stereo frame at 48 kHz on noise, renderer %s "
         "(median of %d rounds in turns)\n",
         simdLevelName(ReverbEngine::fastestRenderer().level), rounds);
-    std::printf("%-16s %8s %7s | %8s %7s\n", "setting", "ns@32", "x", "ns@512", "x");
+    std::printf("%-18s %8s %7s | %8s %7s\n", "setting", "ns@32", "x", "ns@512", "x");
     solenne_bench::CsvOut csv(solenne_bench::csvPath(argc, argv));
     for (int s = 0; s < count; ++s) {
         const double small = perBatch[static_cast<size_t>(s)] / kBatchFrames;
         const double large = perBatch[static_cast<size_t>(count + s)] / kBatchFrames;
         const double small0 = perBatch[0] / kBatchFrames,
                      large0 = perBatch[static_cast<size_t>(count)] / kBatchFrames;
-        std::printf("%-16s %8s %7s | %8s %7s\n", settings[static_cast<size_t>(s)].name,
+        std::printf("%-18s %8s %7s | %8s %7s\n", settings[static_cast<size_t>(s)].name,
                     number(small, 2).c_str(), number(small / small0, 3).c_str(), number(large, 2).c_str(),
                     number(large / large0, 3).c_str());
         csv.row("features", {settings[static_cast<size_t>(s)].name, number(small, 4),

@@ -182,6 +182,7 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
         static_cast<std::size_t>(kernels::kScratchFloats) + kernels::kScratchAlignment / sizeof(float), 0.0f);
     wetScratch.assign(2 * static_cast<std::size_t>(kernels::kMaxRunFrames), 0.0f);
     shaper.prepare(sampleRate);
+    modulator.prepare(sampleRate);
 
     // Gains and taps depend on the rate: recompute them at the next block.
     roomUsed = -1.0;
@@ -217,6 +218,7 @@ void ReverbEngine::reset() {
     preDelayL.clear();
     preDelayR.clear();
     lowpassState.fill(0.0f);
+    allpassState.fill(0.0f);
     shaper.clear();
     mirrorsCurrent = true;
     // Cleared memory holds nothing: the next silent block may measure it and sleep.
@@ -383,6 +385,7 @@ void ReverbEngine::updateBlockValues() {
         renderJobCurrent = false;
     }
     shaper.setTargets(params.lowCutHz, params.highCutHz, params.widthPercent, monoOutput);
+    modulator.setTarget(params.modulationPercent);
 }
 
 void ReverbEngine::setMonoOutput(bool mono) {

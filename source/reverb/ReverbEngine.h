@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reverb/DelayLine.h"
+#include "reverb/LineModulator.h"
 #include "reverb/QrDspEngine.h"
 #include "reverb/ReverbKernels.h"
 #include "reverb/ReverbTables.h"
@@ -196,6 +197,9 @@ public:
     const DelayLine& getDiffuser(int32_t j) const { return diffusers[static_cast<std::size_t>(j)]; }
     /// The cuts and the width of the wet sound.
     const WetShaper& getShaper() const { return shaper; }
+    /// The modulation of the lines' reads, and the lines' allpass outputs.
+    const LineModulator& getModulator() const { return modulator; }
+    const std::array<float, kNumLines>& getAllpassStates() const { return allpassState; }
 
 private:
     struct LateSignal {
@@ -287,6 +291,15 @@ private:
     std::vector<float> wetScratch;
     WetShaper shaper;
     bool monoOutput = false;
+    LineModulator modulator;
+    /// Whether this block's lines are read modulated (decided at its start).
+    bool modulatingBlock = false;
+    /// Each line's latest modulated read.
+    std::array<float, kNumLines> allpassState{};
+    kernels::LineModulation modulationJob{};
+    /// Fills modulationJob for a run of `count` frames from the renderer job's
+    /// write positions, taking the modulation's steps up to the run's end.
+    void fillModulation(int32_t count);
     /// Whether every delay line's mirror holds a copy of its first samples,
     /// as the block renderer needs; the per-frame path leaves them behind.
     bool mirrorsCurrent = true;

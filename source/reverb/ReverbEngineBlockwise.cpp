@@ -222,8 +222,9 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
     if (asleep) {
         if (stayAsleep(inL, inR, outL, outR, numSamples)) {
             wroteZeros = true;
-            // The shaper's glides go on as if it were awake.
+            // The shaper's glides and the lines' sines go on as if it were awake.
             shaper.advance(numSamples);
+            modulator.advance(numSamples, block.lineDelay);
             return;
         }
         asleep = false;  // from the memory cleared on falling asleep
@@ -236,7 +237,17 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
 }
 
 void ReverbEngine::render(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) {
-    if (runFrames < kMinRunFrames || renderScratch.empty()) {
+    modulatingBlock = modulator.active();
+    // Modulated runs are whole steps (but the first), and shorter by what a
+    // modulated read reaches beyond a line's delay.
+    int32_t modulatedRun = runFrames;
+    if (modulatingBlock) {
+        int32_t shortest = kernels::kMaxRunFrames;
+        for (const int32_t delay : block.lineDelay) shortest = std::min(shortest, delay);
+        modulatedRun = std::min(runFrames, std::min(shortest, kernels::kMaxRunFrames) - modulator.reach());
+        modulatedRun -= modulatedRun % LineModulator::kStepFrames;
+    }
+    if (runFrames < kMinRunFrames || modulatedRun < kMinRunFrames || renderScratch.empty()) {
         renderFrames(inL, inR, outL, outR, numSamples);
         return;
     }
@@ -270,7 +281,8 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
     job.lowpassState = lowpassState.data();
     job.stageTicks = stageTicks;
 
-    if (!shaper.active()) {
+    const bool shaping = shaper.active();
+    if (!shaping && !modulatingBlock) {
         job.inL = inL;
         job.inR = inR;
         job.outL = outL;
@@ -278,22 +290,33 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
         job.numSamples = numSamples;
         job.wetL = nullptr;
         job.wetR = nullptr;
+        job.modulation = nullptr;
         renderJobWith(job, simdLevel);
     } else {
-        // Run by run, the wet sound through the shaper before it meets the dry.
+        // Run by run: the lines' modulation worked out for each, the wet
+        // sound through the shaper before it meets the dry.
         const MixWeights mix = mixWeights();
-        job.wetL = wetScratch.data();
-        job.wetR = wetScratch.data() + kernels::kMaxRunFrames;
+        job.wetL = shaping ? wetScratch.data() : nullptr;
+        job.wetR = shaping ? wetScratch.data() + kernels::kMaxRunFrames : nullptr;
+        job.modulation = modulatingBlock ? &modulationJob : nullptr;
         for (int32_t offset = 0; offset < numSamples;) {
-            const int32_t count = std::min(runFrames, numSamples - offset);
+            int32_t count = std::min(runFrames, numSamples - offset);
+            if (modulatingBlock) {
+                const int32_t phase = modulator.phase;
+                count = std::min(phase != 0 ? LineModulator::kStepFrames - phase : modulatedRun,
+                                 numSamples - offset);
+                fillModulation(count);
+            }
             job.inL = inL + offset;
             job.inR = inR + offset;
             job.outL = outL + offset;
             job.outR = outR + offset;
             job.numSamples = count;
             renderJobWith(job, simdLevel);
-            shaper.shapeAndMix(job.wetL, job.wetR, inL + offset, inR + offset, outL + offset, outR + offset,
-                               count, mix);
+            if (shaping) {
+                shaper.shapeAndMix(job.wetL, job.wetR, inL + offset, inR + offset, outL + offset,
+                                   outR + offset, count, mix);
+            }
             offset += count;
         }
     }
@@ -305,6 +328,40 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
     }
     for (int32_t k = 0; k < kNumLines; ++k) {
         lines[static_cast<std::size_t>(k)].moveWritePosition(job.lines.writePos[k]);
+    }
+}
+
+void ReverbEngine::fillModulation(int32_t count) {
+    kernels::LineModulation& m = modulationJob;
+    m.stepFrame = modulator.phase;
+    m.allpass = allpassState.data();
+    // The run's steps: the one under way, then one at each step's start.
+    int32_t steps = 0;
+    std::array<int32_t, kNumLines> longest{};
+    for (int32_t frame = 0; frame < count; ++steps) {
+        if (modulator.phase == 0) modulator.step(block.lineDelay);
+        const LineModulator::Step& step = modulator.current();
+        for (int32_t k = 0; k < kNumLines; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            m.offset[steps][k] = step.delay[i];
+            m.etaStart[steps][k] = step.etaStart[i];
+            m.etaSlope[steps][k] = step.etaSlope[i];
+            longest[i] = steps == 0 ? step.delay[i] : std::max(longest[i], step.delay[i]);
+        }
+        const int32_t n = std::min(count - frame, LineModulator::kStepFrames - modulator.phase);
+        modulator.phase = (modulator.phase + n) % LineModulator::kStepFrames;
+        frame += n;
+    }
+    // Each line's reads from the sample before the oldest one the run takes:
+    // frame j of step s reads base + j + (longest + 1 - delay of s).
+    for (int32_t k = 0; k < kNumLines; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const kernels::LineRings& rings = renderJob.lines;
+        const uint64_t back = static_cast<uint64_t>(longest[i]) + 1;
+        const uint64_t from = rings.writePos[k];
+        const uint64_t at = from >= back ? from - back : from + rings.length[k] - back;
+        m.base[k] = rings.data[k] + at;
+        for (int32_t s = 0; s < steps; ++s) m.offset[s][k] = longest[i] + 1 - m.offset[s][k];
     }
 }
 

@@ -20,10 +20,26 @@ namespace solenne {
 ReverbEngine::LateSignal ReverbEngine::stepNetwork(float u) {
     float y[kNumLines];
     float x[kNumLines];
-    for (std::size_t k = 0; k < kNumLines; ++k) {
-        const float d = lines[k].read(static_cast<uint64_t>(block.lineDelay[k]));
-        lowpassState[k] = blocks::lowpass(lowpassState[k], d, smoothDamping);
-        y[k] = lowpassState[k];
+    if (modulatingBlock) {
+        if (modulator.phase == 0) modulator.step(block.lineDelay);
+        const LineModulator::Step& step = modulator.current();
+        for (std::size_t k = 0; k < kNumLines; ++k) {
+            const auto whole = static_cast<uint64_t>(step.delay[k]);
+            const float x0 = lines[k].read(whole);
+            const float x1 = lines[k].read(whole + 1);
+            const float eta = LineModulator::etaAt(step, static_cast<int32_t>(k), modulator.phase);
+            const float d = eta * (x0 - allpassState[k]) + x1;
+            allpassState[k] = d;
+            lowpassState[k] = blocks::lowpass(lowpassState[k], d, smoothDamping);
+            y[k] = lowpassState[k];
+        }
+        modulator.phase = (modulator.phase + 1) % LineModulator::kStepFrames;
+    } else {
+        for (std::size_t k = 0; k < kNumLines; ++k) {
+            const float d = lines[k].read(static_cast<uint64_t>(block.lineDelay[k]));
+            lowpassState[k] = blocks::lowpass(lowpassState[k], d, smoothDamping);
+            y[k] = lowpassState[k];
+        }
     }
     for (std::size_t k = 0; k < kNumLines; ++k) {
         x[k] = y[k] * decayGain[k];
@@ -55,6 +71,7 @@ void ReverbEngine::processReference(const float* inL, const float* inR, float* o
     const DenormalGuard flushDenormals;
     // Controls move once per call, even for an empty block.
     beginBlock();
+    modulatingBlock = modulator.active();
     // Never asleep here: the memory cleared on falling asleep carries on, and
     // process starts counting silence afresh.
     asleep = false;

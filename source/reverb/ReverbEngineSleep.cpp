@@ -92,6 +92,8 @@ namespace {
 constexpr double kInaudible = 0x1p-26;
 /// Allowance for the rounding of the float sums of squares.
 constexpr double kSumRounding = 1.01;
+/// Factor on the bound while the lines' delays are modulated.
+constexpr double kModulationMargin = 2.0;
 /// The highest output level a parameter can ask for, +18 dB, as a gain.
 constexpr double kHighestLevelGain = 7.943282347242815;
 
@@ -207,12 +209,23 @@ double ReverbEngine::memoryOutputBound() const {
     for (const float s : lowpassState) {
         stateEnergy += static_cast<double>(s) * static_cast<double>(s);
     }
+    // Modulated, each line's read is an allpass of the samples in its window
+    // and of its own latest output: that output counts as energy the line
+    // still holds, and a margin covers the reads' movement (a delay that
+    // changes is no longer exactly lossless).
+    double allpassEnergy = 0.0;
+    double moving = 1.0;
+    if (modulator.active()) {
+        for (const float a : allpassState) allpassEnergy += static_cast<double>(a) * static_cast<double>(a);
+        moving = kModulationMargin;
+    }
     const double weight = stateWeight(smoothDamping);
     const double glide = std::max(1.0, stateWeight(block.dampingTarget) / weight);
     const double gain =
         std::max({kHighestLevelGain, static_cast<double>(smoothGainL), static_cast<double>(smoothGainR),
                   static_cast<double>(block.gainTargetL), static_cast<double>(block.gainTargetR)});
-    const double late = std::sqrt(2.0 * glide * kSumRounding * (lineEnergy + weight * stateEnergy));
+    const double late =
+        moving * std::sqrt(2.0 * glide * kSumRounding * (lineEnergy + weight * stateEnergy + allpassEnergy));
     // The wet sound then passes the shaper (exactly 1 and 0 while it is out of
     // the path): its gain, and what its own memory still gives on both sides.
     const double shaped = shaper.gainBound() * (late + 2.0 * shaper.memoryBound());

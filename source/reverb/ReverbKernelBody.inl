@@ -464,6 +464,97 @@ SOLENNE_INLINE void filterGroup(const float* const* lineIn, int32_t inAt, int32_
     }
 }
 
+/// filterGroup for modulated lines: line k's samples x0 for the group's
+/// frames start at lineIn[k] + inAt (the step's offset included), x1 is the
+/// sample before each; the allpass read a = eta (x0 - a') + x1 goes into the
+/// low-pass filter in place of x0. `stepFrame` is the group's first frame
+/// within its step, whose etas `m` holds at `step`.
+/// What a modulated run carries from one group of frames to the next: the
+/// lines' allpass outputs, and each line's newest sample of the group (the
+/// next group's first x1, while the step goes on).
+struct ModulatedCarry {
+    VecF allpass[kLineGroups];
+    VecF last[kLineGroups];
+    bool lastValid;
+};
+
+SOLENNE_INLINE void filterGroupModulated(const float* const* lineIn, int32_t inAt, int32_t at, int32_t frames,
+                                         float* filtered, VecF state[kLineGroups], ModulatedCarry& carry,
+                                         const LineModulation& m, int32_t step, int32_t stepFrame,
+                                         const Coefficients& c) {
+    VecF rows[kLineGroups][kWidth];
+    VecF before[kLineGroups];
+#pragma GCC unroll 16
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+#pragma GCC unroll 16
+        for (int32_t t = 0; t < kWidth; ++t) {
+            rows[q][t] = load(lineIn[q * kWidth + t] + inAt);
+        }
+        transpose(rows[q]);
+    }
+    if (carry.lastValid && stepFrame != 0) {
+        for (int32_t q = 0; q < kLineGroups; ++q) before[q] = carry.last[q];
+    } else {
+        // A step's first group: the sample before it, line by line.
+        float first[kLines];
+        for (int32_t k = 0; k < kLines; ++k) first[k] = lineIn[k][inAt - 1];
+        for (int32_t q = 0; q < kLineGroups; ++q) before[q] = load(first + q * kWidth);
+    }
+    VecF* const allpass = carry.allpass;
+    VecF etaStart[kLineGroups];
+    VecF etaSlope[kLineGroups];
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+        etaStart[q] = load(m.etaStart[step] + q * kWidth);
+        etaSlope[q] = load(m.etaSlope[step] + q * kWidth);
+    }
+#pragma GCC unroll 16
+    for (int32_t t = 0; t < kWidth; ++t) {
+        const VecF frame = splat(static_cast<float>(stepFrame + t));
+#pragma GCC unroll 16
+        for (int32_t q = 0; q < kLineGroups; ++q) {
+            const VecF x0 = rows[q][t];
+            const VecF eta = etaStart[q] + etaSlope[q] * frame;
+            const VecF read = eta * (x0 - allpass[q]) + before[q];
+            before[q] = x0;
+            const VecF next = blocks::lowpass(state[q], read, c.damping);
+            rows[q][t] = next;
+            if (t < frames) {
+                allpass[q] = read;
+                state[q] = next;
+            }
+        }
+    }
+    for (int32_t q = 0; q < kLineGroups; ++q) carry.last[q] = before[q];
+    carry.lastValid = frames == kWidth;
+#pragma GCC unroll 16
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+#pragma GCC unroll 16
+        for (int32_t t = 0; t < kWidth; ++t) {
+            store(filtered + (at + t) * kLines + q * kWidth, rows[q][t]);
+        }
+    }
+}
+
+/// Where a modulated run reads each line for the group of frames from
+/// `frame` (counted from the call's first frame) on: the step and the frame
+/// within it, and the lines' x0 for the group's first frame.
+struct ModulatedReads {
+    const float* in[kLines];
+    int32_t step;
+    int32_t stepFrame;
+};
+
+SOLENNE_INLINE ModulatedReads modulatedReads(const LineModulation& m, int32_t frame) {
+    ModulatedReads r;
+    const int32_t at = m.stepFrame + frame;
+    r.step = at / kModulationStep;
+    r.stepFrame = at % kModulationStep;
+    for (int32_t k = 0; k < kLines; ++k) {
+        r.in[k] = m.base[k] + frame + m.offset[r.step][k];
+    }
+    return r;
+}
+
 /// The late sound of both sides for one group of frames.
 struct Late {
     VecF left;
@@ -624,8 +715,8 @@ static_assert(kLeadFrames % kWidth == 0, "the lead is a whole number of groups")
 
 /// Filters the first whole groups of a run, up to kLeadFrames frames; returns
 /// how many frames it filtered.
-int32_t filterLead(const LineViews& views, const Work& work, int32_t count, VecF state[kLineGroups],
-                   const Coefficients& c) {
+int32_t filterLead(const BlockJob& job, const LineViews& views, const Work& work, int32_t offset,
+                   int32_t count, VecF state[kLineGroups], ModulatedCarry& carry, const Coefficients& c) {
     const int32_t whole = count - count % kWidth;
     const int32_t lead = whole < kLeadFrames ? whole : kLeadFrames;
     // The states in locals, which no store through a float pointer can touch.
@@ -633,8 +724,18 @@ int32_t filterLead(const LineViews& views, const Work& work, int32_t count, VecF
     for (int32_t q = 0; q < kLineGroups; ++q) {
         s[q] = state[q];
     }
-    for (int32_t at = 0; at < lead; at += kWidth) {
-        filterGroup(views.in, at, at, kWidth, work.filtered, s, c);
+    if (job.modulation) {
+        ModulatedCarry local = carry;
+        for (int32_t at = 0; at < lead; at += kWidth) {
+            const ModulatedReads r = modulatedReads(*job.modulation, offset + at);
+            filterGroupModulated(r.in, 0, at, kWidth, work.filtered, s, local, *job.modulation, r.step,
+                                 r.stepFrame, c);
+        }
+        carry = local;
+    } else {
+        for (int32_t at = 0; at < lead; at += kWidth) {
+            filterGroup(views.in, at, at, kWidth, work.filtered, s, c);
+        }
     }
     for (int32_t q = 0; q < kLineGroups; ++q) {
         state[q] = s[q];
@@ -649,7 +750,8 @@ int32_t filterLead(const LineViews& views, const Work& work, int32_t count, VecF
 /// the lines are read before they are written (a run is no longer than any
 /// line delay), so the order of groups is free.
 void networkRun(BlockJob& job, const Work& work, LineViews& views, const HistoryViews& taps, int32_t offset,
-                int32_t count, int32_t lead, VecF state[kLineGroups], const Coefficients& c) {
+                int32_t count, int32_t lead, VecF state[kLineGroups], ModulatedCarry& carry,
+                const Coefficients& c) {
     const int32_t whole = count - count % kWidth;
     const int32_t rest = count - whole;
 
@@ -657,9 +759,16 @@ void networkRun(BlockJob& job, const Work& work, LineViews& views, const History
     for (int32_t q = 0; q < kLineGroups; ++q) {
         s[q] = state[q];
     }
+    ModulatedCarry a = carry;
     int32_t mixed = 0;
     for (int32_t at = lead; at < whole; at += kWidth) {
-        filterGroup(views.in, at, at, kWidth, work.filtered, s, c);
+        if (job.modulation) {
+            const ModulatedReads r = modulatedReads(*job.modulation, offset + at);
+            filterGroupModulated(r.in, 0, at, kWidth, work.filtered, s, a, *job.modulation, r.step,
+                                 r.stepFrame, c);
+        } else {
+            filterGroup(views.in, at, at, kWidth, work.filtered, s, c);
+        }
         outputGroup(job, taps, offset, mixed, mixGroup(work, mixed, views.out, mixed, c), c);
         mixed += kWidth;
     }
@@ -670,13 +779,26 @@ void networkRun(BlockJob& job, const Work& work, LineViews& views, const History
     if (rest > 0) {
         // A last, partial group goes through zero-padded copies; the working
         // memory has room for its whole vectors.
-        float in[kLines][kWidth] = {};
-        const float* tailIn[kLines];
-        for (int32_t k = 0; k < kLines; ++k) {
-            copyFloats(in[k], views.in[k] + whole, static_cast<uint64_t>(rest));
-            tailIn[k] = in[k];
+        if (job.modulation) {
+            // The sample before the group's first too, for the allpass reads.
+            float in[kLines][kWidth + 1] = {};
+            const float* tailIn[kLines];
+            const ModulatedReads r = modulatedReads(*job.modulation, offset + whole);
+            for (int32_t k = 0; k < kLines; ++k) {
+                copyFloats(in[k], r.in[k] - 1, static_cast<uint64_t>(rest) + 1);
+                tailIn[k] = in[k] + 1;
+            }
+            filterGroupModulated(tailIn, 0, whole, rest, work.filtered, s, a, *job.modulation, r.step,
+                                 r.stepFrame, c);
+        } else {
+            float in[kLines][kWidth] = {};
+            const float* tailIn[kLines];
+            for (int32_t k = 0; k < kLines; ++k) {
+                copyFloats(in[k], views.in[k] + whole, static_cast<uint64_t>(rest));
+                tailIn[k] = in[k];
+            }
+            filterGroup(tailIn, 0, whole, rest, work.filtered, s, c);
         }
-        filterGroup(tailIn, 0, whole, rest, work.filtered, s, c);
         float out[kLines][kWidth];
         float* tailOut[kLines];
         for (int32_t k = 0; k < kLines; ++k) {
@@ -695,6 +817,7 @@ void networkRun(BlockJob& job, const Work& work, LineViews& views, const History
     for (int32_t q = 0; q < kLineGroups; ++q) {
         state[q] = s[q];
     }
+    carry = a;
 
     commitLines(job.lines, count);
 }
@@ -731,8 +854,12 @@ void renderBlock(BlockJob& job) {
     c.zero = splat(0.0f);
 
     VecF state[kLineGroups];
+    ModulatedCarry carry;
+    carry.lastValid = false;
     for (int32_t q = 0; q < kLineGroups; ++q) {
         state[q] = load(job.lowpassState + q * kWidth);
+        carry.allpass[q] = job.modulation ? load(job.modulation->allpass + q * kWidth) : c.zero;
+        carry.last[q] = c.zero;
     }
     uint64_t* const ticks = job.stageTicks;
     for (int32_t offset = 0; offset < job.numSamples;) {
@@ -742,14 +869,14 @@ void renderBlock(BlockJob& job) {
             LineViews views = lineViews(job, count);
             const HistoryViews taps = historyViews(job, count);
             prefetchDiffusers(job, count);
-            const int32_t lead = filterLead(views, work, count, state, c);
+            const int32_t lead = filterLead(job, views, work, offset, count, state, carry, c);
             inputRun(job, work, offset, count, taps, c);
             diffuseRun(job, work, count);
-            networkRun(job, work, views, taps, offset, count, lead, state, c);
+            networkRun(job, work, views, taps, offset, count, lead, state, carry, c);
         } else {
             uint64_t since = ticksNow();
             LineViews views = lineViews(job, count);
-            const int32_t lead = filterLead(views, work, count, state, c);
+            const int32_t lead = filterLead(job, views, work, offset, count, state, carry, c);
             chargeStage(ticks, kStageNetwork, since);
             const HistoryViews taps = historyViews(job, count);
             prefetchDiffusers(job, count);
@@ -757,13 +884,14 @@ void renderBlock(BlockJob& job) {
             chargeStage(ticks, kStageInput, since);
             diffuseRun(job, work, count);
             chargeStage(ticks, kStageDiffuser, since);
-            networkRun(job, work, views, taps, offset, count, lead, state, c);
+            networkRun(job, work, views, taps, offset, count, lead, state, carry, c);
             chargeStage(ticks, kStageNetwork, since);
         }
         offset += count;
     }
     for (int32_t q = 0; q < kLineGroups; ++q) {
         store(job.lowpassState + q * kWidth, state[q]);
+        if (job.modulation) store(job.modulation->allpass + q * kWidth, carry.allpass[q]);
     }
 }
 

@@ -58,6 +58,28 @@ struct LineRings {
     uint64_t mirror[kLines];
 };
 
+/// Frames of one step of the lines' modulation (LineModulator::kStepFrames).
+constexpr int32_t kModulationStep = 64;
+/// Steps a run can touch: its first frame may lie anywhere in a step.
+constexpr int32_t kModulationSteps = kMaxRunFrames / kModulationStep + 1;
+
+/// How a run reads the lines while they are modulated. Frame j of the run
+/// lies in step (stepFrame + j) / kModulationStep, at frame (stepFrame + j)
+/// % kModulationStep of it; in step s line k reads x0 = base[k][j +
+/// offset[s][k]] and x1, the sample before it, and gives
+///     a = eta * (x0 - a') + x1,  eta = etaStart[s][k] + etaSlope[s][k] * frame,
+/// a' its previous output (allpass[k]), in place of its unmodulated read. A
+/// run starts at a step's first frame, or ends at a step's end, so that no
+/// group of frames a renderer takes together spans two steps.
+struct LineModulation {
+    const float* base[kLines];
+    int32_t stepFrame;
+    int32_t offset[kModulationSteps][kLines];
+    float etaStart[kModulationSteps][kLines];
+    float etaSlope[kModulationSteps][kLines];
+    float* allpass;  ///< kLines values, read at the start, updated at the end
+};
+
 /// One block's work: the engine's memory, its block values and the audio.
 /// A renderer leaves the rings (contents and write positions) and
 /// lowpassState exactly as the per-frame reference path would leave the
@@ -101,6 +123,8 @@ struct BlockJob {
     /// not read for it: numSamples floats each, from the block's first frame.
     float* wetL;
     float* wetR;
+    /// Null, or how the lines are read while they are modulated.
+    const LineModulation* modulation;
 
     float* lowpassState;  ///< kLines values, read at the start, updated at the end
     float* scratch;       ///< kScratchFloats floats, aligned to kScratchAlignment bytes

@@ -64,6 +64,11 @@ std::string memoryDifference(const ReverbEngine& a, const ReverbEngine& b) {
     if (!sameSamples(a.getLowpassStates().data(), b.getLowpassStates().data(), kNumLines)) {
         return "low-pass states";
     }
+    if (!sameSamples(a.getAllpassStates().data(), b.getAllpassStates().data(), kNumLines) ||
+        a.getModulator().phase != b.getModulator().phase ||
+        a.getModulator().getDepth() != b.getModulator().getDepth()) {
+        return "modulation";
+    }
     if (!test::sameControls(a.getSmoothed(), b.getSmoothed())) {
         return "smoothed controls";
     }

@@ -1,10 +1,15 @@
-// The wet sound's low cut, high cut and width: what they do to the sound, that
-// the block renderer gives the per-frame path's bits with them in use, that
-// moving them does not click, and that the bounds sleeping relies on hold.
+// The wet sound's low cut, high cut and width, and the modulation of the
+// network's lines: what they do to the sound, that the block renderer gives
+// the per-frame path's bits with them in use, that moving them does not click,
+// and that the bounds sleeping relies on hold. (Random sessions of every
+// parameter, against the per-frame path and a never-sleeping engine, are in
+// FastPathEquivalenceTest.cpp and SleepTest.cpp.)
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -129,9 +134,14 @@ struct SweepCase {
 // any setting on the way.
 TEST(WetShaping, MovingEachEndToEndInOneBlockGivesNoStepBeyondTheSoundsOwn) {
     const SweepCase cases[] = {
-        {"low cut up", kLowCut, 20.0, 1000.0, true},        {"low cut down", kLowCut, 1000.0, 20.0, true},
-        {"high cut down", kHighCut, 20000.0, 1000.0, true}, {"high cut up", kHighCut, 1000.0, 20000.0, true},
-        {"width up", kStereoWidth, 0.0, 200.0, false},      {"width down", kStereoWidth, 200.0, 0.0, false},
+        {"low cut up", kLowCut, 20.0, 1000.0, true},
+        {"low cut down", kLowCut, 1000.0, 20.0, true},
+        {"high cut down", kHighCut, 20000.0, 1000.0, true},
+        {"high cut up", kHighCut, 1000.0, 20000.0, true},
+        {"width up", kStereoWidth, 0.0, 200.0, false},
+        {"width down", kStereoWidth, 200.0, 0.0, false},
+        {"modulation up", kModulation, 0.0, 100.0, false},
+        {"modulation down", kModulation, 100.0, 0.0, false},
     };
     const double rate = 48000.0;
     const Stereo in = sine(256 * 282, 110.0, rate);  // 1.5 s in whole blocks
@@ -257,6 +267,84 @@ TEST(WetCuts, StayWithinTheGainBoundsSleepingAssumes) {
                 }
             }
         }
+    }
+}
+
+/// In place: the discrete Fourier transform of a power-of-two length.
+void fourier(std::vector<std::complex<double>>& a) {
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (std::size_t length = 2; length <= n; length <<= 1) {
+        const double angle = -6.283185307179586 / static_cast<double>(length);
+        const std::complex<double> turn(std::cos(angle), std::sin(angle));
+        for (std::size_t i = 0; i < n; i += length) {
+            std::complex<double> w(1.0);
+            for (std::size_t j = 0; j < length / 2; ++j) {
+                const std::complex<double> x = a[i + j], y = a[i + j + length / 2] * w;
+                a[i + j] = x + y;
+                a[i + j + length / 2] = x - y;
+                w *= turn;
+            }
+        }
+    }
+}
+
+/// How peaky the late tail's spectrum is: of the impulse response's late
+/// part (from 0.5 s, 2^17 frames at 48 kHz, decay undone with the set reverb
+/// time, Hann window), the 99th percentile of the magnitudes from 300 Hz to
+/// 6 kHz over their median, in dB. A noise-like tail reads about 8.2 dB; a
+/// metallic one, with its few strong modes, reads more.
+double tailPeakiness(const std::vector<float>& response, double rate, double reverbTime) {
+    const std::size_t start = static_cast<std::size_t>(rate / 2), n = std::size_t{1} << 17;
+    std::vector<std::complex<double>> spectrum(n);
+    const double undo = std::log(1000.0) / reverbTime;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(6.283185307179586 * static_cast<double>(i) / n);
+        spectrum[i] = response[start + i] * std::exp(undo * (start + i) / rate) * window;
+    }
+    fourier(spectrum);
+    std::vector<double> magnitudes;
+    for (std::size_t b = 0; b < n / 2; ++b) {
+        const double hz = b * rate / n;
+        if (hz >= 300.0 && hz <= 6000.0) magnitudes.push_back(std::abs(spectrum[b]));
+    }
+    std::sort(magnitudes.begin(), magnitudes.end());
+    const double p99 = magnitudes[magnitudes.size() * 99 / 100], median = magnitudes[magnitudes.size() / 2];
+    return 20.0 * std::log10(p99 / median);
+}
+
+// "[FP] Wash", the longest tail of the factory presets, rings with fewer
+// modes than noise; full modulation smooths its spectrum by 2 dB or more on
+// either side.
+TEST(Modulation, AtFullDepthWashsLateTailIsAtLeastTwoDecibelsLessPeaky) {
+    const double rate = 48000.0;
+    Stereo responses[2];
+    for (int k = 0; k < 2; ++k) {
+        ReverbEngine engine;
+        engine.prepare(rate, 512);
+        test::applySettings(engine, {{kPreDelay, 60.0},
+                                     {kDiffusion, 100.0},
+                                     {kBrightness, 9000.0},
+                                     {kReverbTime, 8.0},
+                                     {kEarlyLate, 25.0},
+                                     {kMasterMix, 100.0},
+                                     {kRoomSize, 9.0},
+                                     {kErSpread, 0.0},
+                                     {kModulation, k == 0 ? 0.0 : 100.0}});
+        Stereo impulse(static_cast<std::size_t>(rate / 2) + (std::size_t{1} << 17));
+        impulse.left[0] = impulse.right[0] = 1.0f;
+        responses[k] = test::render(engine, impulse, 512);
+    }
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "left" : "right");
+        const double still = tailPeakiness(side == 0 ? responses[0].left : responses[0].right, rate, 8.0);
+        const double moving = tailPeakiness(side == 0 ? responses[1].left : responses[1].right, rate, 8.0);
+        EXPECT_LE(moving, still - 2.0) << "still " << still << " dB, modulated " << moving << " dB";
     }
 }
 

@@ -139,7 +139,7 @@ mkdir -p "$out"
 rm -f "$out"/*.png "$out/notes.txt"
 
 # --- X server --------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 2240x820x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 2480x820x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 1 200); do
   [ -s "$work/display" ] && break
@@ -330,7 +330,7 @@ shot_screen "$out/screen_control.png"
 # Side by side: the form and the editor as they are placed on the screen;
 # before, after the preset and after the control, one above the other. ImageMagick's default font is a PostScript one that
 # may be missing: the captions take fontconfig's sans font.
-region=1200x602+1040+0
+region=1428x602+1040+0
 convert "$out/screen_before.png" -crop "$region" +repage "$work/pair_before.png"
 convert "$out/screen_after.png" -crop "$region" +repage "$work/pair_after.png"
 convert "$out/screen_control.png" -crop "$region" +repage "$work/pair_control.png"

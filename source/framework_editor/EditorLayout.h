@@ -36,12 +36,17 @@ constexpr double kLayoutZoom = 1.25;
 /// Layout units to pixels; fractions are kept.
 inline double toPixelX(double u) { return u * kLayoutScaleX * kLayoutZoom; }
 inline double toPixelY(double v) { return v * kLayoutScaleY * kLayoutZoom; }
+/// Pixels to layout units: where a layout element must go to start at pixel `px`.
+constexpr double toLayoutX(double px) { return px / (kLayoutScaleX * kLayoutZoom); }
+constexpr double toLayoutY(double py) { return py / (kLayoutScaleY * kLayoutZoom); }
 /// The pixel rectangle of a layout rectangle: far edges are scaled sums.
 inline VSTGUI::CRect toPixelRect(double x, double y, double w, double h) {
     return VSTGUI::CRect(toPixelX(x), toPixelY(y), toPixelX(x + w), toPixelY(y + h));
 }
 
 struct EditorLayout {
+    /// The design size in layout units; the editor is that many pixels
+    /// (toPixelX, toPixelY) rounded to whole ones.
     double width = 0;
     double height = 0;
     std::vector<LayoutElement> elements;

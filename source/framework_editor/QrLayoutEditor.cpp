@@ -1,5 +1,7 @@
 #include "QrLayoutEditor.h"
 
+#include <cmath>
+
 #include "framework_editor/EditorPalette.h"
 #include "framework_editor/QrBackgroundView.h"
 #include "framework_editor/QrImageView.h"
@@ -63,8 +65,9 @@ const ImageResource* QrLayoutEditor::getImageTable2x() { return nullptr; }
 void QrLayoutEditor::getEditorSize(CRect& rect) {
     EditorLayout layout;
     getLayout(layout);
-    rect =
-        CRect(0, 0, layout.width * kLayoutScaleX * kLayoutZoom, layout.height * kLayoutScaleY * kLayoutZoom);
+    // Whole pixels: the border lies on the last row and column, at every scale
+    // that makes whole pixels of them.
+    rect = CRect(0, 0, std::round(toPixelX(layout.width)), std::round(toPixelY(layout.height)));
 }
 
 void QrLayoutEditor::createViews(CViewContainer* frame) {

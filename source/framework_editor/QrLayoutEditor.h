@@ -17,7 +17,7 @@ public:
     using QrEditor::QrEditor;
 
     void createViews(VSTGUI::CViewContainer* frame) override;
-    /// The layout's design size in pixels.
+    /// The layout's design size in whole pixels.
     void getEditorSize(VSTGUI::CRect& rect) override;
 
     /// Describes the face; must answer the same layout every time.

@@ -1,5 +1,6 @@
 #include "SolenneEditor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework_editor/EditorPalette.h"
@@ -21,9 +22,35 @@ namespace {
 constexpr int32_t kRowCount = 6;
 constexpr int kUnitGap[kRowCount] = {4, 4, 2, 2, 3, 3};
 
-std::string rowLabel(int32_t id) {
+std::string label(int32_t id, int gap) {
     const ParamDescriptor& row = getParamDescriptors()[id];
-    return std::string(row.name) + std::string(static_cast<size_t>(kUnitGap[id]), ' ') + row.units;
+    return std::string(row.name) + std::string(static_cast<size_t>(gap), ' ') + row.units;
+}
+
+// The face of the ten parameters: 338 x 298 layout units, 631 x 600 pixels.
+constexpr double kFaceHeight = 298;
+
+// Beside it, from the first whole pixel right of it, a column for the
+// parameters added since; the border runs round both. Each parameter takes
+// two of the face's 17-unit rows: its label and value text, then its slider
+// below them, level with the rows of the face; two spaces between name and
+// unit. The rows below the last are free for those still to come.
+constexpr double kColumnLeft = toLayoutX(631);
+constexpr double kColumnWidth = toLayoutX(257);
+constexpr int32_t kColumnCount = 4;
+constexpr int32_t kColumnParams[kColumnCount] = {kLowCut, kHighCut, kStereoWidth, kModulation};
+
+// The pad's axis choices, menu entry by entry: the six rows of the face, then
+// the continuous parameters of the column. Entries keep their places; new
+// ones go at the end.
+constexpr int32_t kAxisCount = 10;
+constexpr int32_t kAxisParams[kAxisCount] = {kPreDelay,  kDiffusion, kBrightness, kReverbTime,  kEarlyLate,
+                                             kMasterMix, kLowCut,    kHighCut,    kStereoWidth, kModulation};
+
+int32_t axisEntryOf(int32_t id) {
+    for (int32_t entry = 0; entry < kAxisCount; ++entry)
+        if (kAxisParams[entry] == id) return entry;
+    return 0;
 }
 
 }  // namespace
@@ -38,12 +65,12 @@ const ImageResource* SolenneEditor::getImageTable() { return kSolenneImages; }
 const ImageResource* SolenneEditor::getImageTable2x() { return kSolenneImages2x; }
 
 void SolenneEditor::getLayout(EditorLayout& layout) {
-    layout.width = 338;
-    layout.height = 298;
+    layout.width = kColumnLeft + kColumnWidth;
+    layout.height = kFaceHeight;
     layout.addImage(images::kLogo, 8, 2, 81, 36);
     for (int32_t id = 0; id < kRowCount; ++id) {
         const double y = 41 + 17 * id;
-        layout.addLabel(8, y, 60, 15, rowLabel(id).c_str(), 0)
+        layout.addLabel(8, y, 60, 15, label(id, kUnitGap[id]).c_str(), 0)
             .addHSlider(id, 95, y, 166, 15)
             .addValueDisplay(id, 263, y, 56, 15);
     }
@@ -56,24 +83,35 @@ void SolenneEditor::getLayout(EditorLayout& layout) {
         .addVSlider(kOutputLevelL, 8, 162, 27, 111)
         .addVSlider(kOutputLevelR, 46, 162, 27, 111)
         .addLabel(10, 273, 60, 10, "Output Level", 0);
+
+    const double x = kColumnLeft + 8;
+    layout.addLabel(x, 24, 120, 15, "Reverberation", 0);
+    for (int32_t row = 0; row < kColumnCount; ++row) {
+        const int32_t id = kColumnParams[row];
+        const double y = 41 + 34 * row;
+        layout.addLabel(x, y, 60, 15, label(id, 2).c_str(), 0)
+            .addValueDisplay(id, x + 64, y, 56, 15)
+            .addHSlider(id, x, y + 17, 120, 15);
+    }
 }
 
 void SolenneEditor::createViews(CViewContainer* frame) {
     QrLayoutEditor::createViews(frame);
 
-    // The pad's axis choices: the six row parameters by name.
-    const char* axisNames[kRowCount];
-    for (int32_t id = 0; id < kRowCount; ++id) axisNames[id] = getParamDescriptors()[id].name;
+    // The pad's axis choices by name.
+    const char* axisNames[kAxisCount];
+    for (int32_t entry = 0; entry < kAxisCount; ++entry)
+        axisNames[entry] = getParamDescriptors()[kAxisParams[entry]].name;
     makeLabel(frame, toPixelRect(83, 146, 10, 12), "X", 0)->setFontColor(kColorAccent);
     COptionMenu* xMenu =
-        makeOptionMenu(frame, kXAxisMenuTag, toPixelRect(95, 146, 96, 15), axisNames, kRowCount, false);
+        makeOptionMenu(frame, kXAxisMenuTag, toPixelRect(95, 146, 96, 15), axisNames, kAxisCount, false);
     makeLabel(frame, toPixelRect(208, 146, 10, 12), "Y", 0)->setFontColor(kColorAccent);
     COptionMenu* yMenu =
-        makeOptionMenu(frame, kYAxisMenuTag, toPixelRect(220, 146, 96, 15), axisNames, kRowCount, false);
-    xMenu->setValue(static_cast<float>(xAxisParam));
-    xMenu->setCurrent(xAxisParam, true);
-    yMenu->setValue(static_cast<float>(yAxisParam));
-    yMenu->setCurrent(yAxisParam, true);
+        makeOptionMenu(frame, kYAxisMenuTag, toPixelRect(220, 146, 96, 15), axisNames, kAxisCount, false);
+    xMenu->setValue(static_cast<float>(axisEntryOf(xAxisParam)));
+    xMenu->setCurrent(axisEntryOf(xAxisParam), true);
+    yMenu->setValue(static_cast<float>(axisEntryOf(yAxisParam)));
+    yMenu->setCurrent(axisEntryOf(yAxisParam), true);
 
     // Below the "Output Level" label, clear of the pad, in the palette's colours.
     linkCheckBox = new CCheckBox(toPixelRect(10, 284, 40, 11), this, kLinkTag, "Lock", nullptr, 0);
@@ -104,8 +142,8 @@ void SolenneEditor::valueChanged(CControl* control) {
     if (!control) return;
     const int32_t tag = control->getTag();
     if (tag == kXAxisMenuTag || tag == kYAxisMenuTag) {
-        const auto index = static_cast<int32_t>(control->getValue() + 0.5f);
-        (tag == kXAxisMenuTag ? xAxisParam : yAxisParam) = index;
+        const int32_t entry = std::clamp(static_cast<int32_t>(control->getValue() + 0.5f), 0, kAxisCount - 1);
+        (tag == kXAxisMenuTag ? xAxisParam : yAxisParam) = kAxisParams[entry];
         if (xyPad) xyPad->setParams(xAxisParam, yAxisParam);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Solenne's editor: the layout (logo, six parameter rows, room and spread
-// menus, output level sliders) plus an XY pad whose axes the user picks from
+// menus, output level sliders, and in a column beside them Low Cut, High
+// Cut, Width and Modulation) plus an XY pad whose axes the user picks from
 // two menus, and a "Lock" check box that moves the output levels together.
 
 #include <cstdint>

@@ -37,7 +37,7 @@ namespace solenne = quorelle::solenne;
 
 namespace {
 
-constexpr int kWidth = 631, kHeight = 600;
+constexpr int kWidth = 888, kHeight = 600;
 
 struct Box {
     double x, y, w, h;
@@ -49,6 +49,9 @@ constexpr Box kReverbTimeValue{263, 92, 56, 15};
 constexpr Box kMasterMixSlider{95, 126, 166, 15};
 constexpr Box kLevelL{8, 162, 27, 111};
 constexpr Box kRoomMenu{180, 4, 96, 15};
+// In the column right of the face of the ten, which is 631 pixels wide.
+constexpr Box kLowCutSlider{quorelle::toLayoutX(631) + 8, 58, 120, 15};
+constexpr Box kWidthSlider{quorelle::toLayoutX(631) + 8, 126, 120, 15};
 
 using lv2uitest::Pixel;
 using lv2uitest::XServer;
@@ -171,7 +174,7 @@ TEST_F(EmbeddedUi, OpensAsTheParentsOnlyChildAtTheEditorsSizeTimesTheScaleAndSay
         {"no factor, no desktop setting", 0, "", kWidth, kHeight},
         {"the host's factor", 2, "", 2 * kWidth, 2 * kHeight},
         {"the desktop's Xft.dpi", 0, "Xft.dpi:\t192\n", 2 * kWidth, 2 * kHeight},
-        {"the host's factor over the desktop's", 1.5f, "Xft.dpi:\t192\n", 946, 900},
+        {"the host's factor over the desktop's", 1.5f, "Xft.dpi:\t192\n", 1332, 900},
     };
     for (const Case& c : cases) {
         server.setResources(c.resources);
@@ -215,6 +218,8 @@ TEST_F(EmbeddedUi, DraggingASliderWritesItsPlainValuesToItsPortBetweenTouchAndRe
         {"PreDelay in ms", kPreDelaySlider, solenne::kPreDelay, 0.2, 0.6},
         {"ReverbTime in s", kReverbTimeSlider, solenne::kReverbTime, 0.3, 0.7},
         {"MasterMix in %", kMasterMixSlider, solenne::kMasterMix, 0.8, 0.3},
+        {"Low Cut in Hz", kLowCutSlider, solenne::kLowCut, 0.2, 0.6},
+        {"Width in %", kWidthSlider, solenne::kStereoWidth, 0.8, 0.3},
     };
     ASSERT_TRUE(instantiate());
     run(200);
@@ -467,10 +472,10 @@ TEST_F(EmbeddedUi, AParentOrWindowMadeLargerLaterLeavesTheEditorWholeAndTheRestI
     const Pixel bar = along(kReverbTimeSlider, 0.5);
     EXPECT_EQ(server.pixel(parent, bar.x, bar.y), kAccent);
 
-    server.resize(widget(), 900, 800);
+    server.resize(widget(), kWidth + 269, kHeight + 200);
     run(300);
-    EXPECT_EQ(server.pixel(widget(), 800, 300), kBackground) << "right of the editor";
-    EXPECT_EQ(server.pixel(widget(), 300, 700), kBackground) << "below it";
+    EXPECT_EQ(server.pixel(widget(), kWidth + 169, 300), kBackground) << "right of the editor";
+    EXPECT_EQ(server.pixel(widget(), 300, kHeight + 100), kBackground) << "below it";
     EXPECT_EQ(server.pixel(widget(), 0, 300), kFrame) << "the editor itself";
     EXPECT_EQ(server.pixel(widget(), along(kReverbTimeSlider, 0.5).x, along(kReverbTimeSlider, 0.5).y),
               kAccent);

@@ -37,7 +37,7 @@ namespace solenne = quorelle::solenne;
 namespace {
 
 constexpr char kPluginUri[] = "https://www.tamsk.audio/lv2/solenne";
-constexpr int kWidth = 631;
+constexpr int kWidth = 888;
 
 uint32_t rgbOf(const VSTGUI::CColor& c) {
     return (static_cast<uint32_t>(c.red) << 16) | (static_cast<uint32_t>(c.green) << 8) | c.blue;

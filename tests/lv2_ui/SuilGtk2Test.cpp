@@ -34,7 +34,7 @@ extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable* drawable);
 
 namespace {
 
-constexpr int kWidth = 631, kHeight = 600;
+constexpr int kWidth = 888, kHeight = 600;
 constexpr char kPluginUri[] = "https://www.tamsk.audio/lv2/solenne";
 constexpr char kUiUri[] = "https://www.tamsk.audio/lv2/solenne#ui";
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iostream>
+#include <string>
 
 #include "EditorFixture.h"
 #include "framework_editor/EditorPalette.h"
@@ -83,7 +84,7 @@ TEST_F(EditorDisplay, OnePixelLinesAreOneCrispPixelInTheirColour) {
         EXPECT_EQ(image.at(1, y), background) << "inside the left border at y " << y;
         EXPECT_EQ(image.at(right - 1, y), background) << "inside the right border at y " << y;
     }
-    for (int x : {5, 60}) {
+    for (int x : {5, 60, right - 60}) {
         EXPECT_EQ(image.at(x, 0), frame) << "top border at x " << x;
         EXPECT_EQ(image.at(x, bottom), frame) << "bottom border at x " << x;
         EXPECT_EQ(image.at(x, 1), background) << "inside the top border at x " << x;
@@ -126,25 +127,25 @@ TEST_F(EditorDisplay, AtTheHostsScaleTwoTheEditorIsTwiceAsLargeAndLooksTheSame) 
     std::string error;
     auto window = vsthost::HostWindow::open(big.get(), error, 2.0);
     ASSERT_TRUE(window) << error;
-    EXPECT_EQ(window->width(), 1262);
+    EXPECT_EQ(window->width(), 1776);
     EXPECT_EQ(window->height(), 1200);
     window->runFor(std::chrono::milliseconds(300));
     const vsthost::WindowImage doubled = window->capture();
-    ASSERT_EQ(doubled.width, 1262);
+    ASSERT_EQ(doubled.width, 1776);
     EXPECT_LT(meanDifferenceDownsampled(normal, doubled), 6.0);
     // Drawn at twice the size, the border is two device pixels wide.
     const uint32_t frame = rgbOf(quorelle::kColorFrame);
     EXPECT_EQ(doubled.at(1, 600), frame);
-    EXPECT_EQ(doubled.at(1260, 600), frame);
+    EXPECT_EQ(doubled.at(1774, 600), frame);
     EXPECT_EQ(doubled.at(2, 600), rgbOf(quorelle::kColorBackground));
 
     // A new factor while open: the view asks the host for its new size;
     // factors beyond 4 are taken as 4.
     ASSERT_EQ(scaling->setContentScaleFactor(1.5f), kResultTrue);
-    EXPECT_EQ(window->requestedSize().getWidth(), 946);
+    EXPECT_EQ(window->requestedSize().getWidth(), 1332);
     EXPECT_EQ(window->requestedSize().getHeight(), 900);
     ASSERT_EQ(scaling->setContentScaleFactor(9.0f), kResultTrue);
-    EXPECT_EQ(window->requestedSize().getWidth(), 2524);
+    EXPECT_EQ(window->requestedSize().getWidth(), 3552);
     window->detach();
 }
 
@@ -205,7 +206,8 @@ TEST_F(EditorDisplay, LooksLikeTheLinuxEditorButForTheGlyphs) {
         }
     const editortest::Box withoutText[] = {
         {8, 2, 81, 36},  // the logo
-        kPreDelaySlider, kReverbTimeSlider, kMasterMixSlider, kLevelL, kLevelR, kPad,
+        kPreDelaySlider, kReverbTimeSlider, kMasterMixSlider, kLevelL,         kLevelR, kPad,
+        columnSlider(0), columnSlider(1),   columnSlider(2),  columnSlider(3),
     };
     for (const editortest::Box& box : withoutText) {
         const VSTGUI::CRect r = quorelle::toPixelRect(box.x, box.y, box.w, box.h);
@@ -224,18 +226,72 @@ TEST_F(EditorDisplay, LooksLikeTheLinuxEditorButForTheGlyphs) {
 #endif
 
 #ifndef _WIN32
+// A PNG file's pixels; an empty image when it cannot be read.
+vsthost::WindowImage readPngFile(const std::string& path) {
+    vsthost::WindowImage image;
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(picture);
+        image.width = cairo_image_surface_get_width(picture);
+        image.height = cairo_image_surface_get_height(picture);
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                image.pixels.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xffffff);
+    }
+    cairo_surface_destroy(picture);
+    return image;
+}
+
+// The face of the ten parameters is as it was before the column beside it
+// came, pixel for pixel: the left 631 x 600 of the editor against the
+// picture of that editor (tests/fixtures/editor-face-631x600.png). Only the
+// border moved: where its right-hand side was, at x 630, is the panel's
+// background now, and it runs down the new right edge instead.
+TEST_F(EditorDisplay, TheTenParametersFaceIsAsItWasPixelForPixel) {
+    const vsthost::WindowImage before =
+        readPngFile(SOLENNE_SOURCE_DIR "/tests/fixtures/editor-face-631x600.png");
+    ASSERT_EQ(before.width, 631);
+    ASSERT_EQ(before.height, 600);
+    ASSERT_TRUE(openEditor());
+    const vsthost::WindowImage now = capture();
+    ASSERT_EQ(now.height, before.height);
+    ASSERT_GE(now.width, before.width);
+    const int oldRight = before.width - 1;
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < oldRight; ++x)
+            if (before.at(x, y) != now.at(x, y) && ++differing <= 5)
+                first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    EXPECT_EQ(differing, 0) << "pixels that differ, the first at" << first;
+
+    const uint32_t frame = rgbOf(quorelle::kColorFrame);
+    const uint32_t background = rgbOf(quorelle::kColorBackground);
+    int oldBorder = 0, nowBackground = 0;
+    for (int y = 1; y < before.height - 1; ++y) {
+        oldBorder += before.at(oldRight, y) == frame;
+        nowBackground += now.at(oldRight, y) == background;
+    }
+    EXPECT_EQ(oldBorder, before.height - 2) << "the old right-hand border";
+    EXPECT_EQ(nowBackground, before.height - 2) << "the panel where the old border was";
+    EXPECT_EQ(now.at(oldRight, 0), frame) << "the top border goes on";
+    EXPECT_EQ(now.at(oldRight, before.height - 1), frame) << "the bottom border goes on";
+}
+
 // Xft.dpi 192 is twice the 96 of an ordinary screen.
 TEST_F(EditorDisplay, WithoutAHostFactorTheDesktopsDpiScalesTheEditor) {
     setServerResources("Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n");
     IPtr<IPlugView> view = owned(controller->controller()->createView("editor"));
     ViewRect size;
     ASSERT_EQ(view->getSize(&size), kResultTrue);
-    EXPECT_EQ(size.getWidth(), 1262);
+    EXPECT_EQ(size.getWidth(), 1776);
     EXPECT_EQ(size.getHeight(), 1200);
     std::string error;
     auto window = vsthost::HostWindow::open(view.get(), error);
     ASSERT_TRUE(window) << error;
-    EXPECT_EQ(window->width(), 1262);
+    EXPECT_EQ(window->width(), 1776);
     window->detach();
     setServerResources("");
 }
@@ -262,7 +318,7 @@ TEST(EditorSnapshot, TheToolWritesThePictureAtScaleTwoOnAnyScreen) {
         ASSERT_EQ(std::system(c.command.c_str()), 0) << c.what << ": " << c.command;
         cairo_surface_t* picture = cairo_image_surface_create_from_png(out.c_str());
         ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << c.what;
-        EXPECT_EQ(cairo_image_surface_get_width(picture), 1262) << c.what;
+        EXPECT_EQ(cairo_image_surface_get_width(picture), 1776) << c.what;
         EXPECT_EQ(cairo_image_surface_get_height(picture), 1200) << c.what;
         // The corner beyond a 1024 x 768 screen shows the editor, not black.
         cairo_surface_flush(picture);
@@ -270,7 +326,7 @@ TEST(EditorSnapshot, TheToolWritesThePictureAtScaleTwoOnAnyScreen) {
         const int stride = cairo_image_surface_get_stride(picture);
         int drawn = 0;
         for (int y = 1100; y < 1200; ++y)
-            for (int x = 1160; x < 1262; ++x)
+            for (int x = 1674; x < 1776; ++x)
                 drawn += (reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xffffff) != 0;
         EXPECT_GT(drawn, 100 * 102 / 2) << c.what;
         cairo_surface_destroy(picture);

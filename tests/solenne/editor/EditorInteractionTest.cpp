@@ -29,7 +29,8 @@ using namespace editortest::face;
 
 namespace {
 
-constexpr ParamID kPreDelay = 0, kReverbTime = 3, kMasterMix = 5, kRoomSize = 6, kLevelLeft = 8;
+constexpr ParamID kPreDelay = 0, kReverbTime = 3, kMasterMix = 5, kRoomSize = 6, kLevelLeft = 8, kLowCut = 10,
+                  kHighCut = 11, kWidth = 12, kModulation = 13;
 constexpr ParamID kProgramId = 0x7fff0000;
 
 constexpr uint32_t kShiftKey = 0xffe1, kControlKey = 0xffe3, kReturnKey = 0xff0d, kKeypadEnter = 0xff8d,
@@ -261,6 +262,8 @@ TEST_F(SolenneEditorInteraction, ShiftDragMovesATenthAsFarAsAPlainDrag) {
          false},
         {"slider, Shift during the drag", kReverbTime, at(kReverbTimeSlider, 0.3), at(kReverbTimeSlider, 0.7),
          true},
+        {"column slider, Shift during the drag", kLowCut, at(columnSlider(0), 0.3), at(columnSlider(0), 0.7),
+         true},
         {"pad, Shift from the press",
          kMasterMix,
          {static_cast<int>(pad.left) + 100, padY},
@@ -379,6 +382,8 @@ TEST_F(SolenneEditorInteraction, DoubleClickAndControlClickReturnASliderToItsDef
         {"Ctrl-click on ReverbTime", kReverbTime, kReverbTimeSlider, false},
         {"double-click on PreDelay", kPreDelay, kPreDelaySlider, true},
         {"Ctrl-click on PreDelay", kPreDelay, kPreDelaySlider, false},
+        {"double-click on Width", kWidth, columnSlider(2), true},
+        {"Ctrl-click on High Cut", kHighCut, columnSlider(1), false},
     };
     for (const Case& c : cases) {
         const double def = defaultOf(c.id);
@@ -516,6 +521,116 @@ TEST_F(SolenneEditorInteraction, AValueTypedIntoTheValueTextIsAppliedAsOneEdit) 
     vsthost::PluginCall call("onKeyDown and onKeyUp");
     EXPECT_EQ(view->onKeyDown('2', 0, 0), kResultFalse);
     EXPECT_EQ(view->onKeyUp('2', 0, 0), kResultFalse);
+}
+
+// The column beside the face: each parameter's slider and value text edit it
+// as those of the face do, a drag as one gesture, a typed value as one edit;
+// "off" sets a parameter to the end that shows "Off".
+TEST_F(SolenneEditorInteraction, TheColumnsSlidersAndValueTextsEditTheirParameters) {
+    ASSERT_TRUE(openEditor());
+    const double log50 = std::log(50.0), log20 = std::log(20.0);
+    struct Case {
+        const char* what;
+        ParamID id;
+        int row;
+        const char* typed;  ///< else a drag from 0.2 to `expected` across the slider
+        double expected;    ///< the normalized value it ends at
+        const char* shows;  ///< the value text then, or none to leave it unchecked
+    };
+    const Case cases[] = {
+        {"dragging Low Cut", kLowCut, 0, nullptr, 0.7, nullptr},
+        {"dragging High Cut", kHighCut, 1, nullptr, 0.6, nullptr},
+        {"dragging Width", kWidth, 2, nullptr, 0.8, nullptr},
+        {"dragging Modulation", kModulation, 3, nullptr, 0.5, nullptr},
+        {"Low Cut 500 Hz", kLowCut, 0, "500 Hz", std::log(25.0) / log50, nullptr},
+        {"Low Cut off", kLowCut, 0, "off", 0.0, "Off"},
+        {"High Cut 1.5 kHz", kHighCut, 1, "1.5 kHz", std::log(1.5) / log20, nullptr},
+        {"High Cut OFF", kHighCut, 1, "OFF", 1.0, "Off"},
+        {"Width 150", kWidth, 2, "150", 0.75, nullptr},
+        {"Modulation 25 %", kModulation, 3, "25 %", 0.25, nullptr},
+        {"Modulation off", kModulation, 3, "Off", 0.0, "Off"},
+    };
+    for (const Case& c : cases) {
+        automate(c.id, 0.4);
+        host.clear();
+        if (c.typed) {
+            const Box value = columnValue(c.row);
+            window->click(centre(value).x, centre(value).y);
+            ASSERT_TRUE(runUntil([&] {
+                return countPixels(capture(), rectOf(value),
+                                   [](uint32_t p) { return p == rgbOf(quorelle::kColorMenuBack); }) > 0;
+            })) << c.what
+                << ": no text field";
+            window->typeText(c.typed);
+            window->tapKey(kReturnKey);
+            EXPECT_TRUE(runUntil([&] { return callsFor(c.id).size() >= 3; })) << c.what;
+            run(100);
+            const auto calls = callsFor(c.id);
+            ASSERT_EQ(calls.size(), 3u) << c.what << "\n" << this->calls();
+            EXPECT_EQ(calls[1].kind, HostCall::kPerformEdit) << c.what;
+            EXPECT_NEAR(calls[1].value, c.expected, 1e-9) << c.what;
+        } else {
+            drag(at(columnSlider(c.row), 0.2), at(columnSlider(c.row), c.expected));
+            const auto calls = callsFor(c.id);
+            ASSERT_GE(calls.size(), 3u) << c.what << "\n" << this->calls();
+            double previous = -1;
+            for (size_t i = 1; i + 1 < calls.size(); ++i) {
+                EXPECT_EQ(calls[i].kind, HostCall::kPerformEdit) << c.what;
+                EXPECT_GE(calls[i].value, previous) << c.what << ": values follow the pointer rightwards";
+                previous = calls[i].value;
+            }
+            EXPECT_NEAR(previous, c.expected, 0.02) << c.what;
+        }
+        const auto calls = callsFor(c.id);
+        EXPECT_EQ(calls.front().kind, HostCall::kBeginEdit) << c.what;
+        EXPECT_EQ(calls.back().kind, HostCall::kEndEdit) << c.what;
+        EXPECT_NEAR(value(c.id), calls[calls.size() - 2].value, 1e-6) << c.what;
+        if (c.shows) {
+            EXPECT_EQ(controller->valueText(c.id, value(c.id)), c.shows) << c.what;
+        }
+    }
+}
+
+// The pad's axis menus list the column's parameters after the six rows of
+// the face: entries 6 to 9 put Low Cut, High Cut, Width and Modulation on
+// the pad.
+TEST_F(SolenneEditorInteraction, TheAxisMenusPutTheColumnsParametersOnThePad) {
+    ASSERT_TRUE(openEditor());
+    constexpr uint32_t kUpKey = 0xff52, kDownKey = 0xff54;
+    struct Case {
+        bool yAxis;
+        int entry;
+        ParamID id;
+    };
+    const Case cases[] = {
+        {false, 6, kLowCut},     {false, 7, kHighCut}, {false, 8, kWidth},
+        {false, 9, kModulation}, {true, 8, kWidth},
+    };
+    int current[2] = {5, 3};  // MasterMix across, ReverbTime up
+    ParamID onPad[2] = {kMasterMix, kReverbTime};
+    const CRect pad = rectOf(kPad);
+    for (const Case& c : cases) {
+        const Pixel menu = centre(c.yAxis ? kYAxisMenu : kXAxisMenu);
+        window->click(menu.x, menu.y);
+        run(400);
+        int& entry = current[c.yAxis ? 1 : 0];
+        for (; entry < c.entry; ++entry) window->tapKey(kDownKey);
+        for (; entry > c.entry; --entry) window->tapKey(kUpKey);
+        window->tapKey(kReturnKey);
+        run(400);
+        const ParamID before = onPad[c.yAxis ? 1 : 0];
+        onPad[c.yAxis ? 1 : 0] = c.id;
+        // The top-left corner: 0 across, 1 up.
+        host.clear();
+        window->click(static_cast<int>(std::ceil(pad.left)), static_cast<int>(std::ceil(pad.top)));
+        run(100);
+        const auto x = performedValues(onPad[0]), y = performedValues(onPad[1]);
+        ASSERT_EQ(x.size(), 1u) << "entry " << c.entry << "\n" << calls();
+        ASSERT_EQ(y.size(), 1u) << "entry " << c.entry << "\n" << calls();
+        EXPECT_NEAR(x[0], 0.0, 0.01) << "entry " << c.entry;
+        EXPECT_NEAR(y[0], 1.0, 0.01) << "entry " << c.entry;
+        EXPECT_TRUE(callsFor(before).empty()) << "entry " << c.entry << ": the parameter it replaced";
+    }
 }
 
 TEST_F(SolenneEditorInteraction, DraggedControlsWithoutAValueTextShowAReadoutUntilReleased) {

@@ -10,7 +10,9 @@
 #include <typeinfo>
 
 #include "framework_editor/QrBackgroundView.h"
+#include "framework_editor/QrXYPad.h"
 #include "host_window/HostWindow.h"
+#include "params/SolenneParams.h"
 #include "solenne_editor/SolenneEditor.h"
 #include "vst3_editor/QrPlugView.h"
 #include "vstgui/cfont.h"
@@ -39,8 +41,10 @@ class SolenneEditorLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         VSTGUI::init();
-        editor = new quorelle::QrPlugView(nullptr, [](quorelle::QrParameterHost* parameters) {
-            return std::make_unique<quorelle::solenne::SolenneEditor>(parameters);
+        editor = new quorelle::QrPlugView(nullptr, [this](quorelle::QrParameterHost* parameters) {
+            auto made = std::make_unique<quorelle::solenne::SolenneEditor>(parameters);
+            solenneEditor = made.get();
+            return made;
         });
         std::string error;
         window = vsthost::HostWindow::open(editor, error);
@@ -55,6 +59,7 @@ protected:
     }
 
     quorelle::QrPlugView* editor = nullptr;
+    quorelle::solenne::SolenneEditor* solenneEditor = nullptr;  ///< owned by `editor`
     std::unique_ptr<vsthost::HostWindow> window;
 };
 
@@ -80,12 +85,45 @@ TEST_F(SolenneEditorLayout, NoTwoViewsOverlapAndReadoutsStayHiddenAndOutOfTheWay
         }
         views.push_back(view);
     }
-    EXPECT_GE(views.size(), 25u) << "logo, labels, sliders, values, menus, check box, pad";
+    EXPECT_GE(views.size(), 45u) << "logo, labels, sliders, values, menus, check box, pad; the column's "
+                                    "heading, labels, values and sliders";
     EXPECT_EQ(readouts, 2) << "the output levels' and the pad's";
     for (size_t i = 0; i < views.size(); ++i)
         for (size_t j = i + 1; j < views.size(); ++j)
             EXPECT_FALSE(views[i]->getViewSize().rectOverlap(views[j]->getViewSize()))
                 << describe(views[i]) << " overlaps " << describe(views[j]);
+}
+
+// Each entry of the pad's axis menus names the parameter it puts on the pad:
+// the six rows of the face, then the column's four.
+TEST_F(SolenneEditorLayout, EachAxisMenuEntryNamesTheParameterItPutsOnThePad) {
+    using quorelle::solenne::SolenneEditor;
+    CFrame* frame = editor->getFrame();
+    ASSERT_TRUE(frame);
+    quorelle::QrXYPad* pad = nullptr;
+    COptionMenu* menus[2] = {};
+    for (int32_t i = 0; i < frame->getNbViews(); ++i) {
+        CView* view = frame->getView(i);
+        if (auto* p = dynamic_cast<quorelle::QrXYPad*>(view)) pad = p;
+        if (auto* menu = dynamic_cast<COptionMenu*>(view)) {
+            if (menu->getTag() == SolenneEditor::kXAxisMenuTag) menus[0] = menu;
+            if (menu->getTag() == SolenneEditor::kYAxisMenuTag) menus[1] = menu;
+        }
+    }
+    ASSERT_TRUE(pad && menus[0] && menus[1]);
+    const int32_t ids[] = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13};
+    const quorelle::ParamDescriptor* table = quorelle::solenne::getParamDescriptors();
+    for (COptionMenu* menu : menus) {
+        ASSERT_EQ(menu->getNbEntries(), 10);
+        for (int32_t entry = 0; entry < 10; ++entry) {
+            EXPECT_EQ(menu->getEntry(entry)->getTitle().getString(), table[ids[entry]].name)
+                << "entry " << entry;
+            menu->setValue(static_cast<float>(entry));
+            solenneEditor->valueChanged(menu);
+            const int32_t onPad = menu == menus[0] ? pad->getXParam() : pad->getYParam();
+            EXPECT_EQ(onPad, ids[entry]) << "entry " << entry;
+        }
+    }
 }
 
 }  // namespace

@@ -64,15 +64,15 @@ TEST_F(SolenneEditor, WindowShowsPanelLogoAndSlidersWhereTheLayoutPutsThem) {
         ASSERT_TRUE(fresh);
         ViewRect before;
         ASSERT_EQ(fresh->getSize(&before), kResultOk);
-        EXPECT_EQ(before.getWidth(), 631);
+        EXPECT_EQ(before.getWidth(), 888);
         EXPECT_EQ(before.getHeight(), 600);
     }
     ASSERT_TRUE(openEditor());
-    EXPECT_EQ(window->width(), 631);
+    EXPECT_EQ(window->width(), 888);
     EXPECT_EQ(window->height(), 600);
     ViewRect size;
     ASSERT_EQ(view->getSize(&size), kResultOk);
-    EXPECT_EQ(size.getWidth(), 631);
+    EXPECT_EQ(size.getWidth(), 888);
     EXPECT_EQ(size.getHeight(), 600);
 
     const vsthost::WindowImage image = capture();
@@ -84,6 +84,8 @@ TEST_F(SolenneEditor, WindowShowsPanelLogoAndSlidersWhereTheLayoutPutsThem) {
     const Expect expected[] = {
         {"panel", {625, 300}, kBackground},
         {"left border", {0, 300}, kFrame},
+        {"right border, right of the column", {887, 300}, kFrame},
+        {"between the face and the column", {630, 300}, kBackground},
         {"top border", {300, 0}, kFrame},
         {"logo field", {18, 8}, kLogoField},
         {"right of the logo", {165, 40}, kBackground},

@@ -30,6 +30,7 @@ fi
 [ ! -x "$build/bench/processor_bench" ] || "$build/bench/processor_bench" | tee "$results/processor-linux.txt"
 [ ! -x "$build/bench/block_bench" ] ||
   "$build/bench/block_bench" --csv "$results/blocks-linux.csv" | tee "$results/blocks-linux.txt"
+"$build/bench/feature_bench" --csv "$results/features-linux.csv" | tee "$results/features-linux.txt"
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 machine="$cpu, $(nproc) cores, $(uname -s) $(uname -r | cut -d- -f1)"

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -29,7 +30,14 @@ public:
         : QrAudioEffect(rows, count, firstAddedRow, controllerClassId), driver_(rows, count) {}
 
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override {
-        if (state) engine.reset();
+        if (state) {
+            engine.reset();
+            // The arrangement is settled before activation: a mono output
+            // keeps only the engine's right channel.
+            Steinberg::Vst::SpeakerArrangement output = 0;
+            if (getBusArrangement(Steinberg::Vst::kOutput, 0, output) == Steinberg::kResultOk)
+                engine.setMonoOutput(std::bitset<64>(output).count() < 2);
+        }
         active_.store(state != 0);
         return QrAudioEffect::setActive(state);
     }
@@ -167,7 +175,6 @@ private:
             if (silentL) inL = silence_.data();
             if (silentR) inR = silence_.data();
         }
-        engine.setMonoOutput(out.numChannels < 2);
         EngineDriver::process(engine, inL, inR, outL, outR, n);
         return true;
     }
@@ -187,7 +194,6 @@ private:
             s[0][i] = silentL ? 0.0f : static_cast<float>(inL[i]);
             s[1][i] = silentR ? 0.0f : static_cast<float>(inR[i]);
         }
-        engine.setMonoOutput(out.numChannels < 2);
         EngineDriver::process(engine, s[0], s[1], s[2], s[3], n);
         if (outR) {
             for (int32_t i = 0; i < n; ++i) outL[i] = static_cast<double>(s[2][i]);

@@ -609,6 +609,7 @@ SOLENNE_INLINE Late mixGroup(const Work& work, int32_t at, float* const* lineOut
 /// summed in tap order, then late and early sound mixed with the dry input.
 /// Both inputs of a frame are read before either output is written (the
 /// arrays may alias).
+template <bool kWet>
 SOLENNE_INLINE void outputGroup(const BlockJob& job, const HistoryViews& taps, int32_t offset, int32_t at,
                                 const Late& late, const Coefficients& c) {
     VecF earlyL = c.zero;
@@ -622,7 +623,7 @@ SOLENNE_INLINE void outputGroup(const BlockJob& job, const HistoryViews& taps, i
     earlyR = earlyR * c.earlyTapGain;
     const VecF wetL = late.left * c.lateWeight + earlyL * c.earlyWeight;
     const VecF wetR = late.right * c.lateWeight + earlyR * c.earlyWeight;
-    if (job.wetL) {
+    if (kWet) {
         store(job.wetL + offset + at, wetL);
         store(job.wetR + offset + at, wetR);
         return;
@@ -749,9 +750,10 @@ int32_t filterLead(const BlockJob& job, const LineViews& views, const Work& work
 /// frames behind, so that the processor works on both at once. Within a run
 /// the lines are read before they are written (a run is no longer than any
 /// line delay), so the order of groups is free.
-void networkRun(BlockJob& job, const Work& work, LineViews& views, const HistoryViews& taps, int32_t offset,
-                int32_t count, int32_t lead, VecF state[kLineGroups], ModulatedCarry& carry,
-                const Coefficients& c) {
+template <bool kModulated, bool kWet>
+void networkRunWith(BlockJob& job, const Work& work, LineViews& views, const HistoryViews& taps,
+                    int32_t offset, int32_t count, int32_t lead, VecF state[kLineGroups],
+                    ModulatedCarry& carry, const Coefficients& c) {
     const int32_t whole = count - count % kWidth;
     const int32_t rest = count - whole;
 
@@ -759,27 +761,29 @@ void networkRun(BlockJob& job, const Work& work, LineViews& views, const History
     for (int32_t q = 0; q < kLineGroups; ++q) {
         s[q] = state[q];
     }
-    ModulatedCarry a = carry;
+    // Only modulated runs carry anything from group to group.
+    ModulatedCarry a;
+    if (kModulated) a = carry;
     int32_t mixed = 0;
     for (int32_t at = lead; at < whole; at += kWidth) {
-        if (job.modulation) {
+        if (kModulated) {
             const ModulatedReads r = modulatedReads(*job.modulation, offset + at);
             filterGroupModulated(r.in, 0, at, kWidth, work.filtered, s, a, *job.modulation, r.step,
                                  r.stepFrame, c);
         } else {
             filterGroup(views.in, at, at, kWidth, work.filtered, s, c);
         }
-        outputGroup(job, taps, offset, mixed, mixGroup(work, mixed, views.out, mixed, c), c);
+        outputGroup<kWet>(job, taps, offset, mixed, mixGroup(work, mixed, views.out, mixed, c), c);
         mixed += kWidth;
     }
     for (; mixed < whole; mixed += kWidth) {
-        outputGroup(job, taps, offset, mixed, mixGroup(work, mixed, views.out, mixed, c), c);
+        outputGroup<kWet>(job, taps, offset, mixed, mixGroup(work, mixed, views.out, mixed, c), c);
     }
 
     if (rest > 0) {
         // A last, partial group goes through zero-padded copies; the working
         // memory has room for its whole vectors.
-        if (job.modulation) {
+        if (kModulated) {
             // The sample before the group's first too, for the allpass reads.
             float in[kLines][kWidth + 1] = {};
             const float* tailIn[kLines];
@@ -817,9 +821,22 @@ void networkRun(BlockJob& job, const Work& work, LineViews& views, const History
     for (int32_t q = 0; q < kLineGroups; ++q) {
         state[q] = s[q];
     }
-    carry = a;
+    if (kModulated) carry = a;
 
     commitLines(job.lines, count);
+}
+
+/// networkRunWith for the kind of run the job asks for, each kind a loop of its own.
+void networkRun(BlockJob& job, const Work& work, LineViews& views, const HistoryViews& taps, int32_t offset,
+                int32_t count, int32_t lead, VecF state[kLineGroups], ModulatedCarry& carry,
+                const Coefficients& c) {
+    if (job.modulation) {
+        job.wetL ? networkRunWith<true, true>(job, work, views, taps, offset, count, lead, state, carry, c)
+                 : networkRunWith<true, false>(job, work, views, taps, offset, count, lead, state, carry, c);
+    } else {
+        job.wetL ? networkRunWith<false, true>(job, work, views, taps, offset, count, lead, state, carry, c)
+                 : networkRunWith<false, false>(job, work, views, taps, offset, count, lead, state, carry, c);
+    }
 }
 
 // --- The block ---------------------------------------------------------------
@@ -858,8 +875,12 @@ void renderBlock(BlockJob& job) {
     carry.lastValid = false;
     for (int32_t q = 0; q < kLineGroups; ++q) {
         state[q] = load(job.lowpassState + q * kWidth);
-        carry.allpass[q] = job.modulation ? load(job.modulation->allpass + q * kWidth) : c.zero;
-        carry.last[q] = c.zero;
+    }
+    if (job.modulation) {
+        for (int32_t q = 0; q < kLineGroups; ++q) {
+            carry.allpass[q] = load(job.modulation->allpass + q * kWidth);
+            carry.last[q] = c.zero;
+        }
     }
     uint64_t* const ticks = job.stageTicks;
     for (int32_t offset = 0; offset < job.numSamples;) {

@@ -429,6 +429,24 @@ TEST(Processor, MonoSoundsTheSameInBothSampleSizes) {
     }
 }
 
+// A mono bus keeps the engine's right channel: the stereo width of the wet
+// sound means nothing there, and any Width sounds as 100 %, in both sample sizes.
+TEST(Processor, InMonoWidthHasNoEffect) {
+    const auto x = noise(9000, 3);
+    for (const auto size : {kSample32, kSample64}) {
+        Signal outs[2];
+        for (int k = 0; k < 2; ++k) {
+            auto p = makeProcessor(48000, 512, 1, size);
+            vsthost::ParameterChanges changes;
+            changes.add(12, 0, k == 0 ? 0.5 : 1.0);  // Width 100 % and 200 %
+            vsthost::ProcessBuffers flush(1, 1, size);
+            ASSERT_EQ(p->process(flush.prepare(0, &changes)), kResultOk);
+            outs[k] = size == kSample32 ? render32(*p, {x, x}, 512, 1) : render64(*p, {x, x}, 512, 1);
+        }
+        EXPECT_TRUE(sameSamples(outs[0].l, outs[1].l)) << (size == kSample32 ? "32-bit" : "64-bit");
+    }
+}
+
 TEST(Processor, InPlaceBuffersGiveTheSameOutput) {
     const Signal in{noise(3000, 4), noise(3000, 5)};
     auto a = makeProcessor();

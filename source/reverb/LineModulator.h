@@ -25,7 +25,7 @@ namespace solenne {
 
 class LineModulator {
 public:
-    static constexpr int32_t kStepFrames = 64;
+    static constexpr int32_t kStepFrames = 128;
     /// The largest shortening of a delay, at 100 %.
     static constexpr double kDepthSeconds = 0.00035;
 

@@ -170,7 +170,9 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     preDelayR.setMaxDelay(history, mirror);
     for (int32_t k = 0; k < kNumLines; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        lines[i].setMaxDelay(static_cast<uint64_t>(kRoomLengths9[i] * ratio + kDelayMemorySlack), mirror);
+        // A modulated run reads up to kMaxModulationReach samples further.
+        lines[i].setMaxDelay(static_cast<uint64_t>(kRoomLengths9[i] * ratio + kDelayMemorySlack),
+                             mirror + kernels::kMaxModulationReach);
     }
     for (int32_t j = 0; j < kNumDiffusers; ++j) {
         const auto i = static_cast<std::size_t>(j);

@@ -244,7 +244,10 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
     if (modulatingBlock) {
         int32_t shortest = kernels::kMaxRunFrames;
         for (const int32_t delay : block.lineDelay) shortest = std::min(shortest, delay);
-        modulatedRun = std::min(runFrames, std::min(shortest, kernels::kMaxRunFrames) - modulator.reach());
+        const int32_t reach = modulator.reach();
+        modulatedRun =
+            std::min(shortest - reach, kernels::kMaxRunFrames + kernels::kMaxModulationReach - reach);
+        modulatedRun = std::min(runFrames, modulatedRun);
         modulatedRun -= modulatedRun % LineModulator::kStepFrames;
     }
     if (runFrames < kMinRunFrames || modulatedRun < kMinRunFrames || renderScratch.empty()) {

@@ -45,7 +45,8 @@ struct Ring {
     float* data;
     uint64_t length;
     uint64_t writePos;  ///< below length
-    uint64_t mirror;    ///< min(kMaxRunFrames, length)
+    uint64_t mirror;  ///< min(kMaxRunFrames, length); for the lines min(kMaxRunFrames + kMaxModulationReach,
+                      ///< length)
 };
 
 /// The network's lines as rings, field by field across the lines (line k is
@@ -59,7 +60,10 @@ struct LineRings {
 };
 
 /// Frames of one step of the lines' modulation (LineModulator::kStepFrames).
-constexpr int32_t kModulationStep = 64;
+constexpr int32_t kModulationStep = 128;
+/// How far beyond a run's length a modulated run may read a line: the
+/// lines' mirrors are that much longer than a run.
+constexpr int32_t kMaxModulationReach = 128;
 /// Steps a run can touch: its first frame may lie anywhere in a step.
 constexpr int32_t kModulationSteps = kMaxRunFrames / kModulationStep + 1;
 

@@ -115,7 +115,8 @@ void requireControllerUsable(vsthost::ControllerInstance& c, vsthost::RecordingC
                              const char* who) {
     IEditController* controller = c.controller();
     const int32 count = controller->getParameterCount();
-    require(count == 11, "the parameter count changed", who);
+    // One host parameter a row, and the program change.
+    require(count == quorelle::solenne::kNumParams + 1, "the parameter count changed", who);
     for (int32 i = 0; i < count; ++i) {
         ParameterInfo info{};
         require(controller->getParameterInfo(i, info) == kResultOk, "a parameter info is missing", who);

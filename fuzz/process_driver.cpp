@@ -38,6 +38,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "host/ParameterChanges.h"
+#include "params/SolenneParams.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -103,11 +104,12 @@ ParamValue decodeValue(ByteReader& in) {
 }
 
 ParamID decodeId(ByteReader& in) {
+    constexpr auto kRows = static_cast<uint8_t>(quorelle::solenne::kNumParams);
     const uint8_t selector = in.u8();
-    if (selector < 10) return selector;
-    if (selector == 10) return 0x7fff0000;  // the controller's program-change id
-    if (selector == 11) return in.u32();
-    return selector % 10;
+    if (selector < kRows) return selector;
+    if (selector == kRows) return 0x7fff0000;  // the controller's program-change id
+    if (selector == kRows + 1) return in.u32();
+    return selector % kRows;
 }
 
 void deactivate(vsthost::ProcessorInstance& p, HostView& host) {

@@ -22,7 +22,13 @@ TEST(RealTimeSafety, ProcessResetAndSetParameterDoNotAllocate) {
         for (SimdLevel level : {SimdLevel::kSse2, ReverbEngine::widestSimdLevel()}) {
             engine.setSimdLevel(level);
             for (double room : {0.0, 9.0, 4.0}) {
-                test::applySettings(engine, {{kRoomSize, room}, {kReverbTime, room + 1.0}});
+                // The parameters beyond the ten in use too.
+                test::applySettings(engine, {{kRoomSize, room},
+                                             {kReverbTime, room + 1.0},
+                                             {kLowCut, 150.0},
+                                             {kHighCut, 6000.0},
+                                             {kStereoWidth, 160.0},
+                                             {kModulation, 70.0}});
                 engine.setParameter(77, 1.0);
                 // Larger than the block size announced to prepare.
                 engine.process(in.left.data(), in.right.data(), out.left.data(), out.right.data(), 4099);

@@ -22,6 +22,9 @@ namespace {
 static_assert(kernels::kLines == kNumLines, "renderer and engine disagree on the lines");
 static_assert(kernels::kStages == kNumDiffusers, "renderer and engine disagree on the stages");
 static_assert(kernels::kTaps == kNumErTaps, "renderer and engine disagree on the taps");
+static_assert(kernels::kModulationStep == LineModulator::kStepFrames,
+              "renderer and engine disagree on the modulation's steps");
+static_assert(kernels::kModulationStep % 16 == 0, "a renderer's group of frames never spans two steps");
 
 /// Below this many frames per run the per-frame path is the faster one (only
 /// at sample rates of a few hundred hertz, or with a pre-delay that nearly

@@ -36,9 +36,9 @@ const PresetRow kRows[] = {
 std::vector<FactoryPreset> buildList() {
     std::vector<FactoryPreset> list;
     list.reserve(sizeof(kRows) / sizeof(kRows[0]));
+    const ParamDescriptor* rows = getParamDescriptors();
     for (const PresetRow& row : kRows) {
         FactoryPreset preset{row.name, {}};
-        const ParamDescriptor* rows = getParamDescriptors();
         for (int32_t id = 0; id < kNumParams; ++id)
             preset.settings.emplace_back(id, id < kNumDesignParams ? row.values[id] : rows[id].defaultValue);
         list.push_back(std::move(preset));

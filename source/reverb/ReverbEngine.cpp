@@ -384,6 +384,7 @@ void ReverbEngine::updateBlockValues() {
     }
     if (delaysChanged) {
         runFrames = blockRunFrames();
+        modulatedRunFrames = modulatedRunLength();
         renderJobCurrent = false;
     }
     shaper.setTargets(params.lowCutHz, params.highCutHz, params.widthPercent, monoOutput);

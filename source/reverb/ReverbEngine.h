@@ -244,6 +244,9 @@ private:
     /// Frames per run of the block renderer for this block's delays; small
     /// values mean the per-frame path serves better.
     int32_t blockRunFrames() const;
+    /// Frames per run while the lines are modulated: runFrames, shortened to
+    /// whole modulation steps and by what a modulated read reaches further.
+    int32_t modulatedRunLength() const;
     /// Sets what renderJob keeps from block to block: the delay memory, the
     /// delays, gains and taps, and where the working memory starts.
     void fillRenderJob();
@@ -280,6 +283,8 @@ private:
     bool blockValuesValid = false;
     /// blockRunFrames() for the block values, computed with them.
     int32_t runFrames = 0;
+    /// modulatedRunLength() for the block values, computed with them.
+    int32_t modulatedRunFrames = 0;
     /// The renderer of an engine that was not given a level.
     static SimdLevel defaultSimdLevel();
     SimdLevel simdLevel = SimdLevel::kSse2;  ///< set by prepare unless setSimdLevel chose

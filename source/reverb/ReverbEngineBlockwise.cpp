@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -164,6 +165,18 @@ const RendererChoice& ReverbEngine::fastestRenderer() {
     return choice;
 }
 
+int32_t ReverbEngine::modulatedRunLength() const {
+    // Whole steps, and shorter by what a modulated read reaches beyond a
+    // line's delay (the lines' mirrors are longer by kMaxModulationReach).
+    int32_t shortest = std::numeric_limits<int32_t>::max();
+    for (const int32_t delay : block.lineDelay) shortest = std::min(shortest, delay);
+    const int32_t reach = modulator.reach();
+    int32_t frames =
+        std::min(shortest - reach, kernels::kMaxRunFrames + kernels::kMaxModulationReach - reach);
+    frames = std::min(runFrames, frames);
+    return frames - frames % LineModulator::kStepFrames;
+}
+
 int32_t ReverbEngine::blockRunFrames() const {
     // A run may not be longer than any network line: it then reads only what
     // earlier runs wrote.
@@ -241,18 +254,7 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
 
 void ReverbEngine::render(const float* inL, const float* inR, float* outL, float* outR, int32_t numSamples) {
     modulatingBlock = modulator.active();
-    // Modulated runs are whole steps (but the first), and shorter by what a
-    // modulated read reaches beyond a line's delay.
-    int32_t modulatedRun = runFrames;
-    if (modulatingBlock) {
-        int32_t shortest = kernels::kMaxRunFrames;
-        for (const int32_t delay : block.lineDelay) shortest = std::min(shortest, delay);
-        const int32_t reach = modulator.reach();
-        modulatedRun =
-            std::min(shortest - reach, kernels::kMaxRunFrames + kernels::kMaxModulationReach - reach);
-        modulatedRun = std::min(runFrames, modulatedRun);
-        modulatedRun -= modulatedRun % LineModulator::kStepFrames;
-    }
+    const int32_t modulatedRun = modulatingBlock ? modulatedRunFrames : runFrames;
     if (runFrames < kMinRunFrames || modulatedRun < kMinRunFrames || renderScratch.empty()) {
         renderFrames(inL, inR, outL, outR, numSamples);
         return;

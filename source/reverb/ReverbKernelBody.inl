@@ -425,6 +425,32 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
 
 // --- Network -----------------------------------------------------------------
 
+/// A group's line samples, each line's kWidth frames from lineIn[k] + inAt,
+/// transposed: rows[q][t] holds frame t of line group q's lines.
+SOLENNE_INLINE void loadLineRows(const float* const* lineIn, int32_t inAt, VecF rows[kLineGroups][kWidth]) {
+#pragma GCC unroll 16
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+#pragma GCC unroll 16
+        for (int32_t t = 0; t < kWidth; ++t) {
+            rows[q][t] = load(lineIn[q * kWidth + t] + inAt);
+        }
+        transpose(rows[q]);
+    }
+}
+
+/// A group's filtered frames, stored frame by frame (kLines values a frame):
+/// the transpose back waits for the whole recursion, so mixGroup does it, off
+/// the critical path.
+SOLENNE_INLINE void storeFiltered(float* filtered, int32_t at, VecF rows[kLineGroups][kWidth]) {
+#pragma GCC unroll 16
+    for (int32_t q = 0; q < kLineGroups; ++q) {
+#pragma GCC unroll 16
+        for (int32_t t = 0; t < kWidth; ++t) {
+            store(filtered + (at + t) * kLines + q * kWidth, rows[q][t]);
+        }
+    }
+}
+
 /// One group of kWidth frames through the lines' low-pass filters: reads
 /// each line's delayed samples at lineIn[k] + inAt and stores the filtered
 /// ones of frame at + t, line k at filtered + (at + t) * kLines + k. Only the first `frames` frames
@@ -434,14 +460,7 @@ void diffuseRun(BlockJob& job, const Work& work, int32_t count) {
 SOLENNE_INLINE void filterGroup(const float* const* lineIn, int32_t inAt, int32_t at, int32_t frames,
                                 float* filtered, VecF state[kLineGroups], const Coefficients& c) {
     VecF rows[kLineGroups][kWidth];
-#pragma GCC unroll 16
-    for (int32_t q = 0; q < kLineGroups; ++q) {
-#pragma GCC unroll 16
-        for (int32_t t = 0; t < kWidth; ++t) {
-            rows[q][t] = load(lineIn[q * kWidth + t] + inAt);
-        }
-        transpose(rows[q]);
-    }
+    loadLineRows(lineIn, inAt, rows);
 #pragma GCC unroll 16
     for (int32_t t = 0; t < kWidth; ++t) {
 #pragma GCC unroll 16
@@ -453,22 +472,9 @@ SOLENNE_INLINE void filterGroup(const float* const* lineIn, int32_t inAt, int32_
             }
         }
     }
-    // Stored frame by frame as filtered: the transpose back waits for the
-    // whole recursion, so mixGroup does it, off the critical path.
-#pragma GCC unroll 16
-    for (int32_t q = 0; q < kLineGroups; ++q) {
-#pragma GCC unroll 16
-        for (int32_t t = 0; t < kWidth; ++t) {
-            store(filtered + (at + t) * kLines + q * kWidth, rows[q][t]);
-        }
-    }
+    storeFiltered(filtered, at, rows);
 }
 
-/// filterGroup for modulated lines: line k's samples x0 for the group's
-/// frames start at lineIn[k] + inAt (the step's offset included), x1 is the
-/// sample before each; the allpass read a = eta (x0 - a') + x1 goes into the
-/// low-pass filter in place of x0. `stepFrame` is the group's first frame
-/// within its step, whose etas `m` holds at `step`.
 /// What a modulated run carries from one group of frames to the next: the
 /// lines' allpass outputs, and each line's newest sample of the group (the
 /// next group's first x1, while the step goes on).
@@ -478,20 +484,18 @@ struct ModulatedCarry {
     bool lastValid;
 };
 
+/// filterGroup for modulated lines: line k's samples x0 for the group's
+/// frames start at lineIn[k] + inAt (the step's offset included), x1 is the
+/// sample before each; the allpass read a = eta (x0 - a') + x1 goes into the
+/// low-pass filter in place of x0. `stepFrame` is the group's first frame
+/// within its step, whose etas `m` holds at `step`.
 SOLENNE_INLINE void filterGroupModulated(const float* const* lineIn, int32_t inAt, int32_t at, int32_t frames,
                                          float* filtered, VecF state[kLineGroups], ModulatedCarry& carry,
                                          const LineModulation& m, int32_t step, int32_t stepFrame,
                                          const Coefficients& c) {
     VecF rows[kLineGroups][kWidth];
     VecF before[kLineGroups];
-#pragma GCC unroll 16
-    for (int32_t q = 0; q < kLineGroups; ++q) {
-#pragma GCC unroll 16
-        for (int32_t t = 0; t < kWidth; ++t) {
-            rows[q][t] = load(lineIn[q * kWidth + t] + inAt);
-        }
-        transpose(rows[q]);
-    }
+    loadLineRows(lineIn, inAt, rows);
     if (carry.lastValid && stepFrame != 0) {
         for (int32_t q = 0; q < kLineGroups; ++q) before[q] = carry.last[q];
     } else {
@@ -526,13 +530,7 @@ SOLENNE_INLINE void filterGroupModulated(const float* const* lineIn, int32_t inA
     }
     for (int32_t q = 0; q < kLineGroups; ++q) carry.last[q] = before[q];
     carry.lastValid = frames == kWidth;
-#pragma GCC unroll 16
-    for (int32_t q = 0; q < kLineGroups; ++q) {
-#pragma GCC unroll 16
-        for (int32_t t = 0; t < kWidth; ++t) {
-            store(filtered + (at + t) * kLines + q * kWidth, rows[q][t]);
-        }
-    }
+    storeFiltered(filtered, at, rows);
 }
 
 /// Where a modulated run reads each line for the group of frames from

@@ -22,34 +22,10 @@ constexpr float kWidthLanding = 1e-6f;
 constexpr double kButterworthQ = 0.7071067811865476;
 constexpr double kTwoPi = 6.283185307179586;
 
-typedef double Double2 __attribute__((vector_size(16)));
+typedef WetShaper::Double2 Double2;
 typedef float Float2 __attribute__((vector_size(8)));
 typedef WetShaper::Float4 Float4;
-
-/// Both channels of a section's memory, side by side.
-struct Memory {
-    Double2 x1, x2, y1, y2, y3, f1;
-};
-
-Double2 pair(const double (&v)[2]) { return Double2{v[0], v[1]}; }
-
-void unpair(double (&v)[2], Double2 d) {
-    v[0] = d[0];
-    v[1] = d[1];
-}
-
-Memory load(const WetShaper::Cut& c) {
-    return {pair(c.x1), pair(c.x2), pair(c.y1), pair(c.y2), pair(c.y3), pair(c.f1)};
-}
-
-void store(WetShaper::Cut& c, const Memory& m) {
-    unpair(c.x1, m.x1);
-    unpair(c.x2, m.x2);
-    unpair(c.y1, m.y1);
-    unpair(c.y2, m.y2);
-    unpair(c.y3, m.y3);
-    unpair(c.f1, m.f1);
-}
+typedef WetShaper::Memory Memory;
 
 /// The section's coefficients, each in both lanes.
 struct Coefficients {
@@ -85,9 +61,7 @@ Float4 load4(const float* p) {
 
 void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 
-void clearMemory(WetShaper::Cut& c) {
-    for (int ch = 0; ch < 2; ++ch) c.x1[ch] = c.x2[ch] = c.y1[ch] = c.y2[ch] = c.y3[ch] = c.f1[ch] = 0.0;
-}
+void clearMemory(WetShaper::Cut& c) { c.memory = Memory{}; }
 
 }  // namespace
 
@@ -225,8 +199,8 @@ void WetShaper::filterSegment(const float* wetL, const float* wetR, const float*
                               float* outL, float* outR, int32_t count, const MixWeights& mix) {
     const Coefficients kl = coefficientsOf(low);
     const Coefficients kh = coefficientsOf(high);
-    Memory ml = load(low);
-    Memory mh = load(high);
+    Memory ml = low.memory;
+    Memory mh = high.memory;
     const Width w = widthOf(mix);
     auto frame = [&](int32_t i, bool second) {
         Double2 x = {static_cast<double>(wetL[i]), static_cast<double>(wetR[i])};
@@ -258,15 +232,15 @@ void WetShaper::filterSegment(const float* wetL, const float* wetR, const float*
         const Double2 y = frame(i, (phase + i) % 2 != 0);
         mixFrame(w, static_cast<float>(y[0]), static_cast<float>(y[1]), inL, inR, outL, outR, i);
     }
-    if (kLow) store(low, ml);
-    if (kHigh) store(high, mh);
+    if (kLow) low.memory = ml;
+    if (kHigh) high.memory = mh;
 }
 
 void WetShaper::filterFading(float* wetL, float* wetR, int32_t count) {
     const Coefficients kl = coefficientsOf(low);
     const Coefficients kh = coefficientsOf(high);
-    Memory ml = load(low);
-    Memory mh = load(high);
+    Memory ml = low.memory;
+    Memory mh = high.memory;
     for (int32_t i = 0; i < count; ++i) {
         const bool second = (phase + i) % 2 != 0;
         Double2 x = {static_cast<double>(wetL[i]), static_cast<double>(wetR[i])};
@@ -286,8 +260,8 @@ void WetShaper::filterFading(float* wetL, float* wetR, int32_t count) {
         wetL[i] = static_cast<float>(x[0]);
         wetR[i] = static_cast<float>(x[1]);
     }
-    if (low.inPath) store(low, ml);
-    if (high.inPath) store(high, mh);
+    if (low.inPath) low.memory = ml;
+    if (high.inPath) high.memory = mh;
 }
 
 WetShaper::Width WetShaper::widthOf(const MixWeights& mix) const {
@@ -386,11 +360,10 @@ double WetShaper::memoryBound() const {
     for (const Cut* cut : {&low, &high}) {
         if (!cut->inPath) continue;
         double largest = 0.0;
-        for (int ch = 0; ch < 2; ++ch) {
-            for (const double v :
-                 {cut->x1[ch], cut->x2[ch], cut->y1[ch], cut->y2[ch], cut->y3[ch], cut->f1[ch]}) {
-                largest = std::fabs(v) > largest ? std::fabs(v) : largest;
-            }
+        const Memory& m = cut->memory;
+        for (const Double2 v : {m.x1, m.x2, m.y1, m.y2, m.y3, m.f1}) {
+            for (int side = 0; side < 2; ++side)
+                largest = std::fabs(v[side]) > largest ? std::fabs(v[side]) : largest;
         }
         if (largest == 0.0) continue;
         const double targetHz =

@@ -42,6 +42,14 @@ public:
     static constexpr double kCutGainBound = 2.5;
     static constexpr double kMemoryGainFactor = 1.5;
 
+    /// Two doubles, the left side's and the right side's.
+    typedef double Double2 __attribute__((vector_size(16)));
+    /// A section's memory on both sides: inputs and outputs one, two (and
+    /// three) frames back, and the feed-forward sum of the latest frame.
+    struct Memory {
+        Double2 x1, x2, y1, y2, y3, f1;
+    };
+
     /// A second-order section on both channels, direct form I. Frames go in
     /// pairs counted from each smoothing step: the first of a pair by the
     /// section's recursion, the second from the outputs before the first (the
@@ -57,10 +65,7 @@ public:
         double logHz = 0.0;  ///< the cutoff now, as its natural logarithm
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
         double c1 = 0.0, c2 = 0.0;  ///< a1 * a1 - a2 and a1 * a2, for the second of a pair
-        /// Inputs and outputs one, two (and three) frames back, and the
-        /// feed-forward sum of the latest frame, on each side.
-        double x1[2] = {0.0, 0.0}, x2[2] = {0.0, 0.0}, y1[2] = {0.0, 0.0}, y2[2] = {0.0, 0.0};
-        double y3[2] = {0.0, 0.0}, f1[2] = {0.0, 0.0};
+        Memory memory{};
     };
 
     /// Sets the rate and clears everything; the first targets are taken at once.

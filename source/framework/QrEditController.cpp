@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "framework/StateStream.h"
 #include "params/ValueText.h"
@@ -24,8 +25,14 @@ double clampedNormalized(double value) {
 
 }  // namespace
 
-QrEditController::QrEditController(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow_)
-    : paramRegistry(rows, count), firstAddedRow(firstAddedRow_) {}
+QrEditController::QrEditController(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow_,
+                                   const ParamDescriptor* reported, int32_t reportedCount)
+    : paramRegistry(rows, count),
+      reportedRegistry(reported, reported ? reportedCount : 0),
+      firstAddedRow(firstAddedRow_) {}
+
+static_assert(kReportedValueFlags == Steinberg::Vst::ParameterInfo::kIsReadOnly,
+              "a reported value is read-only to hosts");
 
 QrEditController::~QrEditController() = default;
 
@@ -40,18 +47,23 @@ tresult PLUGIN_API QrEditController::initialize(FUnknown* context) try {
     uiTurn.setLoop(QrUiTurn::kContextLoop, context);
 #endif
 
-    for (const ParamDescriptor& row : paramRegistry.rows()) {
-        const int32 steps = row.kind == kStepped ? static_cast<int32>(row.maxValue - row.minValue) : 0;
-        const int32 flags = row.flags != 0 ? row.flags : static_cast<int32>(ParameterInfo::kCanAutomate);
-        const double defaultNormalized = toNormalized(row, row.defaultValue);
-        auto* parameter = new RangeParameter(UString128(row.name), row.id, UString128(row.units), 0.0, 1.0,
-                                             defaultNormalized, steps, flags, kRootUnitId);
-        // A stepped range parameter reads its default as a step index; the host
-        // must see the row's normalized default itself.
-        parameter->getInfo().defaultNormalizedValue = defaultNormalized;
-        parameter->setNormalized(defaultNormalized);
-        parameters.addParameter(parameter);
-    }
+    for (const ParamRegistry* registry : {&paramRegistry, &reportedRegistry})
+        for (const ParamDescriptor& row : registry->rows()) {
+            // A switch is a parameter of one step to hosts, so that their generic
+            // controls show it as one.
+            const int32 steps = row.kind == kStepped  ? static_cast<int32>(row.maxValue - row.minValue)
+                                : row.kind == kToggle ? 1
+                                                      : 0;
+            const int32 flags = row.flags != 0 ? row.flags : static_cast<int32>(ParameterInfo::kCanAutomate);
+            const double defaultNormalized = toNormalized(row, row.defaultValue);
+            auto* parameter = new RangeParameter(UString128(row.name), row.id, UString128(row.units), 0.0,
+                                                 1.0, defaultNormalized, steps, flags, kRootUnitId);
+            // A stepped range parameter reads its default as a step index; the host
+            // must see the row's normalized default itself.
+            parameter->getInfo().defaultNormalizedValue = defaultNormalized;
+            parameter->setNormalized(defaultNormalized);
+            parameters.addParameter(parameter);
+        }
 
     const std::vector<FactoryPreset>* presets = getFactoryPresets();
     if (presets && !presets->empty()) {
@@ -232,7 +244,8 @@ tresult PLUGIN_API QrEditController::getParamStringByValue(ParamID id, ParamValu
                                                            String128 string) {
     if (!string) return kInvalidArgument;
     valueNormalized = clampedNormalized(valueNormalized);
-    const std::string text = paramRegistry.formatValue(id, valueNormalized);
+    const std::string text = paramRegistry.find(id) ? paramRegistry.formatValue(id, valueNormalized)
+                                                    : reportedRegistry.formatValue(id, valueNormalized);
     if (text.empty()) return EditControllerEx1::getParamStringByValue(id, valueNormalized, string);
     UString(string, 128).fromAscii(text.c_str());
     return kResultOk;

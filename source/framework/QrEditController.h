@@ -33,8 +33,11 @@ namespace quorelle {
 class QrEditController : public Steinberg::Vst::EditControllerEx1 {
 public:
     /// Rows from `firstAddedRow` on were added to the table after its first
-    /// release: a state saved before them sets them to their defaults.
-    QrEditController(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow);
+    /// release: a state saved before them sets them to their defaults. The
+    /// `reportedCount` rows of `reported` describe values the processor
+    /// reports (read-only parameters after the table's, in no state).
+    QrEditController(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow,
+                     const ParamDescriptor* reported = nullptr, int32_t reportedCount = 0);
     ~QrEditController() override;
 
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -86,6 +89,8 @@ public:
     void applyFactoryPreset(int32_t index);
 
     const ParamRegistry& getParamRegistry() const { return paramRegistry; }
+    /// The values the processor reports, described as rows.
+    const ParamRegistry& getReportedRegistry() const { return reportedRegistry; }
     int32_t getCurrentProgram() const { return currentProgram; }
 
     // Edits to the host: sent at once, or queued while a host call is in
@@ -121,6 +126,7 @@ public:
 
 protected:
     ParamRegistry paramRegistry;
+    ParamRegistry reportedRegistry;
     const int32_t firstAddedRow;
     bool isLoadingState = false;
     int32_t currentProgram = -1;

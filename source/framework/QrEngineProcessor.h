@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "framework/QrAudioEffect.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "plugin_core/EngineDriver.h"
 #include "reverb/QrDspEngine.h"
 
@@ -25,9 +27,15 @@ class QrEngineProcessor : public QrAudioEffect {
     static_assert(std::is_base_of<QrDspEngine, Engine>::value, "Engine must implement QrDspEngine");
 
 public:
+    /// `reported` describes the engine's reported values (as many rows as
+    /// the engine reports), which go to the host as read-only parameters.
     QrEngineProcessor(const ParamDescriptor* rows, int32_t count, int32_t firstAddedRow,
-                      const Steinberg::FUID& controllerClassId)
-        : QrAudioEffect(rows, count, firstAddedRow, controllerClassId), driver_(rows, count) {}
+                      const Steinberg::FUID& controllerClassId, const ParamDescriptor* reported = nullptr)
+        : QrAudioEffect(rows, count, firstAddedRow, controllerClassId), driver_(rows, count) {
+        const int32_t n = reported ? engine.reportedCount() : 0;
+        reported_.assign(reported, reported + n);
+        told_.assign(static_cast<size_t>(n), 0.0);
+    }
 
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override {
         if (state) {
@@ -39,6 +47,7 @@ public:
                 engine.setMonoOutput(std::bitset<64>(output).count() < 2);
         }
         active_.store(state != 0);
+        tellAll_.store(true);
         return QrAudioEffect::setActive(state);
     }
 
@@ -49,6 +58,7 @@ public:
         // with that block), at once otherwise.
         if (result == Steinberg::kResultOk) {
             handOverAll_.store(true);
+            tellAll_.store(true);
             if (!active_.load()) pushChangedParameters();
         }
         return result;
@@ -82,6 +92,11 @@ public:
         // After a program change every value goes to the engine again.
         if (readParameterChanges(data)) driver_.markAllChanged();
         pushChangedParameters();
+        const Steinberg::Vst::ProcessContext* context = data.processContext;
+        if (context && (context->state & Steinberg::Vst::ProcessContext::kTempoValid)) {
+            engine.setTempo(context->tempo);
+            hostTempo_.store(context->tempo, std::memory_order_relaxed);
+        }
         if (data.numInputs == 0 || data.numOutputs == 0 || !data.inputs || !data.outputs || !isPrepared)
             return Steinberg::kResultOk;
         Steinberg::Vst::AudioBusBuffers& in = data.inputs[0];
@@ -101,8 +116,12 @@ public:
                         ? allChannels(out.numChannels)
                         : silentChannels(out.channelBuffers64, out.numChannels, data.numSamples);
         }
+        tellReported(data.outputParameterChanges);
         return Steinberg::kResultOk;
     }
+
+    /// The tempo the host gave last (0 before any).
+    double lastHostTempo() const { return hostTempo_.load(std::memory_order_relaxed); }
 
     /// Hands the engine, in table order, every parameter's plain value that
     /// changed since the engine last received it, through the driver every
@@ -230,6 +249,24 @@ private:
         return true;
     }
 
+    /// After a block: each reported value that changed since the host was
+    /// last told (every one after activation or a state load) goes out as a
+    /// point at the block's start.
+    void tellReported(Steinberg::Vst::IParameterChanges* output) {
+        if (!output || reported_.empty()) return;
+        const bool all = tellAll_.load(std::memory_order_relaxed) && tellAll_.exchange(false);
+        for (size_t i = 0; i < reported_.size(); ++i) {
+            const double value = engine.reportedValue(static_cast<int32_t>(i));
+            if (!all && value == told_[i]) continue;
+            Steinberg::int32 queueIndex = 0;
+            Steinberg::Vst::IParamValueQueue* queue = output->addParameterData(reported_[i].id, queueIndex);
+            Steinberg::int32 pointIndex = 0;
+            if (queue &&
+                queue->addPoint(0, toNormalized(reported_[i], value), pointIndex) == Steinberg::kResultOk)
+                told_[i] = value;
+        }
+    }
+
     static constexpr int32_t kMaxReservedBlock = 1 << 20;
     /// The plain values the engine was last handed (the audio thread's copy of
     /// paramValues; the values it holds are always in range already).
@@ -241,6 +278,10 @@ private:
     std::atomic<bool> handOverAll_{false};
     /// valueStores as the last read of the values found it (the pushing thread's).
     uint32_t storesRead_ = ~0u;
+    std::vector<ParamDescriptor> reported_;
+    std::vector<double> told_;  ///< the reported values as the host was last told them
+    std::atomic<bool> tellAll_{true};
+    std::atomic<double> hostTempo_{0.0};
 };
 
 }  // namespace quorelle

@@ -31,8 +31,9 @@ constexpr int32_t kStateFormatVersion = 1;
 /// Port indices. Hosts keep them in sessions and presets: a port never moves
 /// and a new one takes the next free index. The four audio ports come first,
 /// then a control input for each of the first ten rows of the table (4 to 13),
-/// the notification output (14), and the control inputs of the rows added
-/// since (15 on). kControlPorts says which port is which row.
+/// the notification output (14), the control inputs of the rows added since
+/// (15 to 21), the host's time input (22) and the pre-delay in use (23).
+/// kControlPorts says which port is which row.
 enum PortIndex : uint32_t {
     kInL = 0,
     kInR = 1,
@@ -42,8 +43,17 @@ enum PortIndex : uint32_t {
     /// value changed, one event with every control input's value, for the
     /// editor of a host that does not tell it of values the host itself set.
     kNotifyPort = 14,
-    kNumPorts = 19,
+    /// An atom:Sequence input of time:Position objects: the host's tempo,
+    /// which a synced pre-delay follows.
+    kTimePort = 22,
+    /// A control output: the pre-delay in use, in ms.
+    kPreDelayInUsePort = 23,
+    kNumPorts = 24,
 };
+
+constexpr const char* kTimePortSymbol = "time";
+constexpr const char* kTimePortName = "Time";
+constexpr const char* kPreDelayInUseSymbol = "predelay_in_use";
 
 constexpr const char* kAudioPortSymbols[4] = {"in_l", "in_r", "out_l", "out_r"};
 constexpr const char* kAudioPortNames[4] = {"In L", "In R", "Out L", "Out R"};
@@ -61,11 +71,23 @@ struct ControlPort {
 };
 /// Every control input, in table order: kControlPorts[row].row == row.
 constexpr ControlPort kControlPorts[kNumParams] = {
-    {4, kPreDelay, "pre_delay"},     {5, kDiffusion, "diffusion"},    {6, kBrightness, "brightness"},
-    {7, kReverbTime, "reverb_time"}, {8, kEarlyLate, "early_late"},   {9, kMasterMix, "mix"},
-    {10, kRoomSize, "room_size"},    {11, kErSpread, "er_spread"},    {12, kOutputLevelL, "output_l"},
-    {13, kOutputLevelR, "output_r"}, {15, kLowCut, "low_cut"},        {16, kHighCut, "high_cut"},
-    {17, kStereoWidth, "width"},     {18, kModulation, "modulation"},
+    {4, kPreDelay, "pre_delay"},
+    {5, kDiffusion, "diffusion"},
+    {6, kBrightness, "brightness"},
+    {7, kReverbTime, "reverb_time"},
+    {8, kEarlyLate, "early_late"},
+    {9, kMasterMix, "mix"},
+    {10, kRoomSize, "room_size"},
+    {11, kErSpread, "er_spread"},
+    {12, kOutputLevelL, "output_l"},
+    {13, kOutputLevelR, "output_r"},
+    {15, kLowCut, "low_cut"},
+    {16, kHighCut, "high_cut"},
+    {17, kStereoWidth, "width"},
+    {18, kModulation, "modulation"},
+    {19, kFreeze, "freeze"},
+    {20, kDucking, "ducking"},
+    {21, kPreDelaySync, "predelay_sync"},
 };
 
 /// The control input of table row `row`; -1 for a row without one.
@@ -84,7 +106,9 @@ constexpr int32_t rowOfPort(uint32_t port) {
 constexpr bool controlPortsFollowTheTable() {
     for (int32_t row = 0; row < kNumParams; ++row) {
         const ControlPort& c = kControlPorts[row];
-        if (c.row != row || c.port < 4 || c.port >= kNumPorts || c.port == kNotifyPort) return false;
+        if (c.row != row || c.port < 4 || c.port >= kNumPorts || c.port == kNotifyPort ||
+            c.port == kTimePort || c.port == kPreDelayInUsePort)
+            return false;
         for (int32_t other = 0; other < row; ++other)
             if (kControlPorts[other].port == c.port) return false;
     }

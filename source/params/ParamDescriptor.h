@@ -23,6 +23,10 @@ enum OffEnd : int32_t {
     kOffAtMax = 2,  ///< maxValue
 };
 
+/// The host flags of a value the plug-in reports and nobody sets: read-only,
+/// not automatable (the VST3 read-only flag's bit).
+constexpr int32_t kReportedValueFlags = 1 << 1;
+
 /// A parameter row. Owns nothing: every text is a static constant.
 struct ParamDescriptor {
     uint32_t id = 0;

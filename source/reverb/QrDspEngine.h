@@ -53,6 +53,16 @@ public:
     /// that makes no use of it ignores it. Real-time safe.
     virtual void setMonoOutput(bool /*mono*/) {}
 
+    /// The host's tempo in beats per minute, given before a block when the
+    /// host knows it; an engine that makes no use of it ignores it.
+    /// Real-time safe.
+    virtual void setTempo(double /*bpm*/) {}
+
+    /// Values the engine reports to the host (read-only parameters), as
+    /// plain values, after a block: how many and each by index.
+    virtual int32_t reportedCount() const { return 0; }
+    virtual double reportedValue(int32_t /*index*/) const { return 0.0; }
+
     /// Whether the latest process call wrote exact zeros to both outputs
     /// (an engine that knows it, because it was idle, says so; one that does
     /// not know answers false and the caller looks at the samples).

@@ -183,7 +183,9 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
     renderScratch.assign(
         static_cast<std::size_t>(kernels::kScratchFloats) + kernels::kScratchAlignment / sizeof(float), 0.0f);
     wetScratch.assign(2 * static_cast<std::size_t>(kernels::kMaxRunFrames), 0.0f);
+    frozenInput.assign(2 * static_cast<std::size_t>(kernels::kMaxRunFrames), 0.0f);
     shaper.prepare(sampleRate);
+    freeze.prepare(sampleRate);
     modulator.prepare(sampleRate);
 
     // Gains and taps depend on the rate: recompute them at the next block.
@@ -285,6 +287,15 @@ void ReverbEngine::storeParameter(ReverbParams& values, uint32_t id, double plai
         case kModulation:
             values.modulationPercent = plainValue;
             break;
+        case kFreeze:
+            values.freeze = plainValue >= 0.5;
+            break;
+        case kDucking:
+            values.duckingDb = plainValue;
+            break;
+        case kPreDelaySync:
+            values.preDelaySync = truncateSaturating(plainValue + 0.5);
+            break;
         default:
             break;
     }
@@ -369,8 +380,8 @@ void ReverbEngine::updateBlockValues() {
         blockInputs.outputLevelRdB = params.outputLevelRdB;
     }
 
-    if (fresh || !sameBits(params.preDelayMs, blockInputs.preDelayMs)) {
-        const double preDelayMs = limitedPreDelayMs(params.preDelayMs);
+    const double preDelayMs = preDelayInUseMs(params);
+    if (fresh || !sameBits(preDelayMs, usedPreDelayMs)) {
         int32_t preDelay = nearest(preDelayMs * kSecondsPerMs * sampleRate);
         if (preDelay > maxPreDelay - 1) {
             preDelay = maxPreDelay - 1;
@@ -378,8 +389,10 @@ void ReverbEngine::updateBlockValues() {
         if (preDelay < 1) {
             preDelay = 1;
         }
+        // A synced pre-delay follows a new tempo as a new PreDelay value
+        // would: in whole samples, without a glide.
         block.preDelaySamples = preDelay;
-        blockInputs.preDelayMs = params.preDelayMs;
+        usedPreDelayMs = preDelayMs;
         delaysChanged = true;
     }
     if (delaysChanged) {
@@ -387,8 +400,23 @@ void ReverbEngine::updateBlockValues() {
         modulatedRunFrames = modulatedRunLength();
         renderJobCurrent = false;
     }
-    shaper.setTargets(params.lowCutHz, params.highCutHz, params.widthPercent, monoOutput);
+    shaper.setTargets(params.lowCutHz, params.highCutHz, params.widthPercent, monoOutput, params.duckingDb);
+    freeze.setOn(params.freeze);
     modulator.setTarget(params.modulationPercent);
+}
+
+void ReverbEngine::setTempo(double bpm) {
+    if (!(bpm > 0.0 && bpm <= kMaxTempoBpm) || bpm == params.tempoBpm) return;
+    params.tempoBpm = bpm;
+    // Only a synced pre-delay depends on it.
+    if (params.preDelaySync > 0) paramsTouched = true;
+}
+
+double ReverbEngine::preDelayInUseMs(const ReverbParams& values) {
+    const double quarters = syncNoteQuarters(values.preDelaySync);
+    if (quarters <= 0.0) return limitedPreDelayMs(values.preDelayMs);
+    const double bpm = values.tempoBpm > 0.0 && values.tempoBpm <= kMaxTempoBpm ? values.tempoBpm : 120.0;
+    return limitedPreDelayMs(quarters * 60000.0 / bpm);
 }
 
 void ReverbEngine::setMonoOutput(bool mono) {
@@ -427,7 +455,7 @@ void ReverbEngine::updateRoom(int32_t room, int32_t spread) {
 }
 
 int64_t ReverbEngine::tailSamples(const ReverbParams& values, double rate) {
-    const double preDelayMs = limitedPreDelayMs(values.preDelayMs);
+    const double preDelayMs = preDelayInUseMs(values);
     const double reverbTime = std::max(values.reverbTimeSeconds, kMinReverbTime);
     // Before the late sound decays it passes the diffuser and the room's
     // longest line: with short reverb times that path dominates the tail.

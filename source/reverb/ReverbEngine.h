@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reverb/DelayLine.h"
+#include "reverb/FreezeGlide.h"
 #include "reverb/LineModulator.h"
 #include "reverb/QrDspEngine.h"
 #include "reverb/ReverbKernels.h"
@@ -36,6 +37,11 @@ struct ReverbParams {
     double highCutHz = 20000.0;   ///< 20000 and above: Off
     double widthPercent = 100.0;  ///< of the wet sound's side signal
     double modulationPercent = 0.0;
+    bool freeze = false;
+    double duckingDb = 0.0;    ///< 0 and below: Off
+    int32_t preDelaySync = 0;  ///< list index; 0 is Off
+    /// Not a parameter: the host's tempo, which a synced pre-delay follows.
+    double tempoBpm = 120.0;
 };
 
 /// The smoothed controls, as left by the latest block's smoothing step.
@@ -101,6 +107,19 @@ public:
     /// A mono output keeps only the right channel: the width of the wet
     /// sound then means nothing and stays at 100 %.
     void setMonoOutput(bool mono) override;
+    /// The host's tempo, for a pre-delay in time with the song; values that
+    /// are not a tempo (not a number, 0 or below, above kMaxTempoBpm) are
+    /// ignored. Before the first one: 120 BPM.
+    void setTempo(double bpm) override;
+    static constexpr double kMaxTempoBpm = 1000.0;
+    /// The pre-delay a block with these values uses, in ms: the PreDelay
+    /// value, or the synced note length at their tempo, limited to 0..1000.
+    static double preDelayInUseMs(const ReverbParams& values);
+    /// The pre-delay the latest block used, in ms.
+    double preDelayInUseMs() const { return usedPreDelayMs; }
+    /// Reported to hosts: 0 is preDelayInUseMs().
+    int32_t reportedCount() const override { return 1; }
+    double reportedValue(int32_t index) const override { return index == 0 ? usedPreDelayMs : 0.0; }
 
     /// The same contract and output as process, by the straightforward
     /// per-frame path: the reference the fast path is checked against.
@@ -200,6 +219,7 @@ public:
     /// The modulation of the lines' reads, and the lines' allpass outputs.
     const LineModulator& getModulator() const { return modulator; }
     const std::array<float, kNumLines>& getAllpassStates() const { return allpassState; }
+    const FreezeGlide& getFreeze() const { return freeze; }
 
 private:
     struct LateSignal {
@@ -299,6 +319,20 @@ private:
     LineModulator modulator;
     /// Whether this block's lines are read modulated (decided at its start).
     bool modulatingBlock = false;
+    FreezeGlide freeze;
+    /// The input as it enters the engine while freezing fades it out, for a
+    /// run (allocated in prepare).
+    std::vector<float> frozenInput;
+    /// The lines' gains and the damping for the freeze's current step (the
+    /// per-frame path).
+    std::array<float, kNumLines> frozenGain{};
+    float frozenDamping = 0.0f;
+    /// Sets frozenGain and frozenDamping for the freeze's current step, after
+    /// taking the step when `due` and one is due (otherwise it does nothing
+    /// when `due`).
+    void stepFreeze(bool due);
+    /// The pre-delay the block values were computed for, in ms.
+    double usedPreDelayMs = 25.0;
     /// Each line's latest modulated read.
     std::array<float, kNumLines> allpassState{};
     kernels::LineModulation modulationJob{};

@@ -241,6 +241,7 @@ void ReverbEngine::process(const float* inL, const float* inR, float* outL, floa
             // The shaper's glides and the lines' sines go on as if it were awake.
             shaper.advance(numSamples);
             modulator.advance(numSamples, block.lineDelay);
+            freeze.advance(numSamples);
             return;
         }
         asleep = false;  // from the memory cleared on falling asleep
@@ -290,7 +291,10 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
     job.stageTicks = stageTicks;
 
     const bool shaping = shaper.active();
-    if (!shaping && !modulatingBlock) {
+    const bool freezing = freeze.engaged();
+    if (!freezing)
+        freeze.phase = static_cast<int32_t>((freeze.phase + numSamples) % FreezeGlide::kStepFrames);
+    if (!shaping && !modulatingBlock && !freezing) {
         job.inL = inL;
         job.inR = inR;
         job.outL = outL;
@@ -302,10 +306,14 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
         renderJobWith(job, simdLevel);
     } else {
         // Run by run: the lines' modulation worked out for each, the wet
-        // sound through the shaper before it meets the dry.
+        // sound through the shaper before it meets the dry. Freezing, the
+        // renderer takes the input as it enters the engine (faded out) and
+        // the dry sound is mixed from the input itself; while the freeze
+        // glides, runs end at its steps.
         const MixWeights mix = mixWeights();
-        job.wetL = shaping ? wetScratch.data() : nullptr;
-        job.wetR = shaping ? wetScratch.data() + kernels::kMaxRunFrames : nullptr;
+        const bool wet = shaping || freezing;
+        job.wetL = wet ? wetScratch.data() : nullptr;
+        job.wetR = wet ? wetScratch.data() + kernels::kMaxRunFrames : nullptr;
         job.modulation = modulatingBlock ? &modulationJob : nullptr;
         for (int32_t offset = 0; offset < numSamples;) {
             int32_t count = std::min(runFrames, numSamples - offset);
@@ -313,19 +321,42 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
                 const int32_t phase = modulator.phase;
                 count = std::min(phase != 0 ? LineModulator::kStepFrames - phase : modulatedRun,
                                  numSamples - offset);
-                fillModulation(count);
             }
+            if (freezing) {
+                if (freeze.phase == 0) freeze.step();
+                // Within a step of the modulation, or from its start.
+                if (freeze.gliding()) count = std::min(count, FreezeGlide::kStepFrames - freeze.phase);
+            }
+            if (modulatingBlock) fillModulation(count);
             job.inL = inL + offset;
             job.inR = inR + offset;
+            if (freezing) {
+                for (int32_t k = 0; k < kNumLines; ++k)
+                    job.decayGain[k] = freeze.loopGain(decayGain[static_cast<std::size_t>(k)]);
+                job.damping = freeze.damping(smoothDamping);
+                float* fadedL = frozenInput.data();
+                float* fadedR = frozenInput.data() + kernels::kMaxRunFrames;
+                for (int32_t i = 0; i < count; ++i) {
+                    const float g = freeze.inputGain((freeze.phase + i) % FreezeGlide::kStepFrames);
+                    fadedL[i] = inL[offset + i] * g;
+                    fadedR[i] = inR[offset + i] * g;
+                }
+                job.inL = fadedL;
+                job.inR = fadedR;
+                freeze.phase = (freeze.phase + count) % FreezeGlide::kStepFrames;
+            }
             job.outL = outL + offset;
             job.outR = outR + offset;
             job.numSamples = count;
             renderJobWith(job, simdLevel);
-            if (shaping) {
+            if (wet) {
                 shaper.shapeAndMix(job.wetL, job.wetR, inL + offset, inR + offset, outL + offset,
                                    outR + offset, count, mix);
             }
             offset += count;
+        }
+        if (freezing) {
+            for (int32_t k = 0; k < kNumLines; ++k) job.decayGain[k] = decayGain[static_cast<std::size_t>(k)];
         }
     }
 

@@ -20,6 +20,9 @@ namespace solenne {
 ReverbEngine::LateSignal ReverbEngine::stepNetwork(float u) {
     float y[kNumLines];
     float x[kNumLines];
+    const bool freezing = freeze.engaged();
+    const float damping = freezing ? frozenDamping : smoothDamping;
+    const float* loopGain = freezing ? frozenGain.data() : decayGain.data();
     if (modulatingBlock) {
         if (modulator.phase == 0) modulator.step(block.lineDelay);
         const LineModulator::Step& step = modulator.current();
@@ -30,19 +33,19 @@ ReverbEngine::LateSignal ReverbEngine::stepNetwork(float u) {
             const float eta = LineModulator::etaAt(step, static_cast<int32_t>(k), modulator.phase);
             const float d = eta * (x0 - allpassState[k]) + x1;
             allpassState[k] = d;
-            lowpassState[k] = blocks::lowpass(lowpassState[k], d, smoothDamping);
+            lowpassState[k] = blocks::lowpass(lowpassState[k], d, damping);
             y[k] = lowpassState[k];
         }
         modulator.phase = (modulator.phase + 1) % LineModulator::kStepFrames;
     } else {
         for (std::size_t k = 0; k < kNumLines; ++k) {
             const float d = lines[k].read(static_cast<uint64_t>(block.lineDelay[k]));
-            lowpassState[k] = blocks::lowpass(lowpassState[k], d, smoothDamping);
+            lowpassState[k] = blocks::lowpass(lowpassState[k], d, damping);
             y[k] = lowpassState[k];
         }
     }
     for (std::size_t k = 0; k < kNumLines; ++k) {
-        x[k] = y[k] * decayGain[k];
+        x[k] = y[k] * loopGain[k];
     }
     // Column 0 of the matrix is all +1: injecting into element 0 feeds every line.
     x[0] = x[0] + u;
@@ -115,6 +118,15 @@ ReverbEngine::LateSignal ReverbEngine::frameWet(float xL, float xR, const float*
     return {late.left * lateWeight + erL * earlyWeight, late.right * lateWeight + erR * earlyWeight};
 }
 
+void ReverbEngine::stepFreeze(bool due) {
+    if (due) {
+        if (freeze.phase != 0) return;
+        freeze.step();
+    }
+    for (std::size_t k = 0; k < kNumLines; ++k) frozenGain[k] = freeze.loopGain(decayGain[k]);
+    frozenDamping = freeze.damping(smoothDamping);
+}
+
 void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL, float* outR,
                                 int32_t numSamples) {
     // Writes sample by sample, leaving the mirrors and the renderer job's
@@ -126,8 +138,19 @@ void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL,
         diffuserGain[j] = smoothDiffusion * kDiffuserGains[j];
     }
     const MixWeights mix = mixWeights();
+    const bool freezing = freeze.engaged();
+    if (!freezing)
+        freeze.phase = static_cast<int32_t>((freeze.phase + numSamples) % FreezeGlide::kStepFrames);
+    // The block's damping and gains for the step under way.
+    if (freezing) stepFreeze(false);
+    // The input as it enters the engine: faded out while freezing.
+    auto entering = [&](float x) {
+        if (!freezing) return x;
+        const float g = freeze.inputGain(freeze.phase);
+        return x * g;
+    };
 
-    if (shaper.active()) {
+    if (shaper.active() || freezing) {
         // The wet sound of a stretch of frames, then through the shaper to
         // the output; the inputs stay untouched until their own frame's output.
         float* wetL = wetScratch.data();
@@ -135,7 +158,10 @@ void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL,
         for (int32_t start = 0; start < numSamples; start += kernels::kMaxRunFrames) {
             const int32_t count = std::min(kernels::kMaxRunFrames, numSamples - start);
             for (int32_t i = 0; i < count; ++i) {
-                const LateSignal wet = frameWet(inL[start + i], inR[start + i], diffuserGain);
+                if (freezing) stepFreeze(true);
+                const LateSignal wet =
+                    frameWet(entering(inL[start + i]), entering(inR[start + i]), diffuserGain);
+                if (freezing) freeze.phase = (freeze.phase + 1) % FreezeGlide::kStepFrames;
                 wetL[i] = wet.left;
                 wetR[i] = wet.right;
             }

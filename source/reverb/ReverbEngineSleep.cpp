@@ -242,7 +242,8 @@ void ReverbEngine::considerSleep(bool silentInput, int32_t numSamples) {
     }
     silentFrames = std::min<int64_t>(silentFrames + numSamples, std::numeric_limits<int64_t>::max() / 2);
     framesToCheck -= numSamples;
-    if (framesToCheck > 0 || !historiesClear()) {
+    // Frozen, the network holds its sound for as long as the freeze lasts.
+    if (framesToCheck > 0 || !historiesClear() || freeze.engaged()) {
         return;
     }
     ++sleepChecks;

@@ -18,6 +18,9 @@ constexpr double kMaxCutoffPerRate = 0.45;
 /// lands on its target.
 constexpr double kLogLanding = 1e-5;
 constexpr float kWidthLanding = 1e-6f;
+constexpr double kDuckLandingDb = 1e-4;
+/// The deepest ducking.
+constexpr double kMaxDuckingDb = 24.0;
 /// 1 / sqrt(2): the quality of a Butterworth section.
 constexpr double kButterworthQ = 0.7071067811865476;
 constexpr double kTwoPi = 6.283185307179586;
@@ -61,6 +64,16 @@ Float4 load4(const float* p) {
 
 void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 
+/// Each lane's magnitude (its sign bit cleared).
+Float4 magnitude4(Float4 v) {
+    typedef uint32_t Bits4 __attribute__((vector_size(16)));
+    Bits4 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= 0x7fffffffu;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 void clearMemory(WetShaper::Cut& c) { c.memory = Memory{}; }
 
 }  // namespace
@@ -78,6 +91,12 @@ void WetShaper::prepare(double sampleRate) {
     phase = 0;
     width = widthStart = widthTarget = 1.0f;
     lowOn = highOn = false;
+    attackShare = 1.0 - std::exp(-kStepFrames / (kDuckAttackSeconds * rate));
+    releaseShare = 1.0 - std::exp(-kStepFrames / (kDuckReleaseSeconds * rate));
+    duckDepthDb = duckTargetDb = 0.0;
+    envelope = 0.0;
+    stepPeak = 0.0f;
+    duckGain = duckStart = 1.0f;
 }
 
 void WetShaper::clear() {
@@ -85,7 +104,10 @@ void WetShaper::clear() {
     clearMemory(high);
 }
 
-void WetShaper::setTargets(double lowCutHz, double highCutHz, double widthPercent, bool monoOutput) {
+void WetShaper::setTargets(double lowCutHz, double highCutHz, double widthPercent, bool monoOutput,
+                           double duckingDb) {
+    // Off at 0 dB and below, and for anything that is not a number.
+    duckTargetDb = duckingDb > 0.0 ? (duckingDb < kMaxDuckingDb ? duckingDb : kMaxDuckingDb) : 0.0;
     // Off at either end of a cut's range, and for anything that is not a
     // number; out-of-range values are limited where they are used.
     lowOn = lowCutHz > kLowCutOffHz;
@@ -100,6 +122,7 @@ void WetShaper::setTargets(double lowCutHz, double highCutHz, double widthPercen
         // No earlier sound to glide from: start at the targets.
         started = true;
         width = widthStart = widthTarget;
+        duckDepthDb = duckTargetDb;
         for (Cut* cut : {&low, &high}) {
             const bool on = cut == &low ? lowOn : highOn;
             cut->inPath = on;
@@ -167,7 +190,48 @@ void WetShaper::stepCut(Cut& cut, double targetHz, bool on) {
     }
 }
 
+void WetShaper::stepDucking() {
+    duckStart = duckGain;
+    if (duckDepthDb != duckTargetDb) {
+        const double distance = duckTargetDb - duckDepthDb;
+        duckDepthDb =
+            std::fabs(distance) < kDuckLandingDb ? duckTargetDb : duckDepthDb + distance * stepShare;
+    }
+    const double peak = stepPeak;
+    stepPeak = 0.0f;
+    envelope += (peak - envelope) * (peak > envelope ? attackShare : releaseShare);
+    double reduction = 0.0;
+    if (duckDepthDb > 0.0 && envelope > 0.0) {
+        double above = (20.0 * std::log10(envelope) - kDuckFloorDb) / -kDuckFloorDb;
+        above = above < 0.0 ? 0.0 : above > 1.0 ? 1.0 : above;
+        reduction = duckDepthDb * above;
+    }
+    duckGain = reduction > 0.0 ? static_cast<float>(std::pow(10.0, reduction / -20.0)) : 1.0f;
+    // Off and back at full level: the envelope starts afresh next time.
+    if (!ducking()) envelope = 0.0;
+}
+
+void WetShaper::trackPeak(const float* inL, const float* inR, int32_t count) {
+    Float4 largest = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const Float4 a = magnitude4(load4(inL + i)), b = magnitude4(load4(inR + i));
+        largest = a > largest ? a : largest;
+        largest = b > largest ? b : largest;
+    }
+    float peak = stepPeak;
+    for (int32_t k = 0; k < 4; ++k) peak = largest[k] > peak ? largest[k] : peak;
+    for (; i < count; ++i) {
+        const float a = std::fabs(inL[i]), b = std::fabs(inR[i]);
+        peak = a > peak ? a : peak;
+        peak = b > peak ? b : peak;
+    }
+    // Not a number counts as nothing; an infinity as the loudest input.
+    stepPeak = peak;
+}
+
 void WetShaper::step() {
+    if (ducking()) stepDucking();
     stepCut(low, lowTargetHz, lowOn);
     stepCut(high, highTargetHz, highOn);
     widthStart = width;
@@ -271,6 +335,9 @@ WetShaper::Width WetShaper::widthOf(const MixWeights& mix) const {
     w.widen = width != 1.0f || widthStart != 1.0f;
     w.phase = phase;
     w.mix = mix;
+    w.duck = duckGain != 1.0f || duckStart != 1.0f;
+    w.duckStart = duckStart;
+    w.duckGlide = (duckGain - duckStart) * (1.0f / kStepFrames);
     return w;
 }
 
@@ -282,6 +349,11 @@ void WetShaper::mixFrame(const Width& w, float l, float r, const float* inL, con
         const float side = (l - r) * (0.5f * width);
         l = mid + side;
         r = mid - side;
+    }
+    if (w.duck) {
+        const float gain = w.duckStart + w.duckGlide * static_cast<float>(w.phase + i + 1);
+        l = l * gain;
+        r = r * gain;
     }
     const float xL = inL[i];
     const float xR = inR[i];
@@ -300,6 +372,13 @@ void WetShaper::mixFour(const Width& w, Float4 l, Float4 r, const float* inL, co
         const Float4 side = (l - r) * (half * width);
         l = mid + side;
         r = mid - side;
+    }
+    if (w.duck) {
+        const auto n = static_cast<float>(w.phase + i + 1);
+        const Float4 frames = {n, n + 1.0f, n + 2.0f, n + 3.0f};
+        const Float4 gain = w.duckStart + w.duckGlide * frames;
+        l = l * gain;
+        r = r * gain;
     }
     const Float4 xL = load4(inL + i), xR = load4(inR + i);
     store4(outL + i, (l * w.mix.wet + w.mix.dry * xL) * w.mix.gainL);
@@ -328,6 +407,7 @@ void WetShaper::shapeAndMix(float* wetL, float* wetR, const float* inL, const fl
         const float* b = inR + done;
         float* c = outL + done;
         float* d = outR + done;
+        if (ducking()) trackPeak(a, b, n);
         if (low.fading != 0 || high.fading != 0) {
             // Rare (a few milliseconds): the filtered frames go through memory,
             // read back one by one as they were stored.

@@ -1,9 +1,17 @@
 #pragma once
 // What a mixing engineer does to a reverb's return: a low cut and a high cut
-// on the wet signal and its stereo width, all three applied to the wet sound
-// before it meets the dry input. At their neutral values (both cuts Off, the
-// width 100 %) the shaper is out of the path altogether and the engine's
-// output is what it was without it, bit for bit.
+// on the wet signal, its stereo width and ducking (the wet sound lowered
+// while the input is loud), all applied to the wet sound before it meets the
+// dry input. At their neutral values (both cuts Off, the width 100 %, no
+// ducking) the shaper is out of the path altogether and the engine's output
+// is what it was without it, bit for bit.
+//
+// Ducking follows a peak envelope of the input (the larger channel), taken
+// once a step from the step's largest magnitude: it rises towards a higher
+// peak with a time constant of kDuckAttackSeconds and falls with one of
+// kDuckReleaseSeconds. The reduction in dB grows in a straight line with the
+// envelope's level in dBFS, from none at kDuckFloorDb to the full depth at
+// 0 dBFS and above; the gain glides from step to step, frame by frame.
 //
 // The cuts are second-order Butterworth sections (12 dB per octave), computed
 // in double so that a cutoff of 20 Hz at a high rate keeps its precision. A
@@ -33,6 +41,9 @@ public:
     /// The cutoffs at which each cut is Off (out of the path).
     static constexpr double kLowCutOffHz = 20.0;
     static constexpr double kHighCutOffHz = 20000.0;
+    static constexpr double kDuckAttackSeconds = 0.01;
+    static constexpr double kDuckReleaseSeconds = 0.25;
+    static constexpr double kDuckFloorDb = -40.0;
 
     /// For the sleep bound: the largest gain from input to output of either cut
     /// (the sum of the magnitudes of its impulse response) anywhere in its
@@ -74,12 +85,21 @@ public:
     void clear();
     /// The parameter values this block aims at (plain, as stored); with a
     /// mono output the width has no meaning and stays at 100 %.
-    void setTargets(double lowCutHz, double highCutHz, double widthPercent, bool monoOutput);
+    void setTargets(double lowCutHz, double highCutHz, double widthPercent, bool monoOutput,
+                    double duckingDb = 0.0);
     /// Whether the block must go through shapeAndMix: a cut in the path, the
-    /// width off 100 % or a target that will change either.
+    /// width off 100 %, ducking or a target that will change either.
     bool active() const {
-        return low.inPath || high.inPath || width != 1.0f || widthTarget != 1.0f || lowOn || highOn;
+        return low.inPath || high.inPath || width != 1.0f || widthTarget != 1.0f || lowOn || highOn ||
+               ducking();
     }
+    /// Whether the wet sound is ducked, or will be (the envelope is followed).
+    bool ducking() const {
+        return duckTargetDb > 0.0 || duckDepthDb > 0.0 || duckGain != 1.0f || duckStart != 1.0f;
+    }
+    /// The ducking gain at the latest step, and the envelope.
+    float getDuckGain() const { return duckGain; }
+    double getDuckEnvelope() const { return envelope; }
 
     /// Shapes `count` wet frames (in place) and mixes them with the dry input:
     /// out = (shaped wet * wet weight + dry weight * in) * gain, channel by
@@ -121,7 +141,14 @@ private:
         bool widen;
         int32_t phase;
         MixWeights mix;
+        bool duck;
+        float duckStart;
+        float duckGlide;  ///< per frame
     };
+    /// The envelope's step from the latest step's peak, and the gain it gives.
+    void stepDucking();
+    /// Takes the frames' largest magnitude into the step's peak.
+    void trackPeak(const float* inL, const float* inR, int32_t count);
     Width widthOf(const MixWeights& mix) const;
     /// Width and mix of frame i, and of frames i to i + 3 (the same
     /// arithmetic side by side).
@@ -154,6 +181,14 @@ private:
     float width = 1.0f;       ///< at the latest step
     float widthStart = 1.0f;  ///< at the step before it: the frames between glide from there
     float widthTarget = 1.0f;
+    double duckDepthDb = 0.0;  ///< gliding towards duckTargetDb
+    double duckTargetDb = 0.0;
+    double attackShare = 0.0;   ///< of the distance to a higher peak, per step
+    double releaseShare = 0.0;  ///< of the distance to a lower one
+    double envelope = 0.0;      ///< of the input's magnitude
+    float stepPeak = 0.0f;      ///< the input's largest magnitude in the step so far
+    float duckGain = 1.0f;      ///< at the latest step
+    float duckStart = 1.0f;     ///< at the step before it
 };
 
 }  // namespace solenne

@@ -15,7 +15,8 @@ namespace quorelle {
 namespace solenne {
 
 SolenneController::SolenneController()
-    : QrEditController(getParamDescriptors(), kNumParams, kNumDesignParams) {}
+    : QrEditController(getParamDescriptors(), kNumParams, kNumDesignParams, &getPreDelayInUseDescriptor(),
+                       1) {}
 
 SolenneController::~SolenneController() = default;
 

@@ -15,7 +15,8 @@ namespace quorelle {
 namespace solenne {
 
 SolenneProcessor::SolenneProcessor()
-    : QrEngineProcessor<ReverbEngine>(getParamDescriptors(), kNumParams, kNumDesignParams, kControllerUID) {}
+    : QrEngineProcessor<ReverbEngine>(getParamDescriptors(), kNumParams, kNumDesignParams, kControllerUID,
+                                      &getPreDelayInUseDescriptor()) {}
 
 SolenneProcessor::~SolenneProcessor() = default;
 
@@ -28,6 +29,10 @@ uint32 PLUGIN_API SolenneProcessor::getTailSamples() {
         const double plain = paramValues[i].load(std::memory_order_relaxed);
         ReverbEngine::storeParameter(values, paramRegistry.at(i).id, plain);
     }
+    // Frozen, the sound is held for as long as the freeze lasts.
+    if (values.freeze) return Vst::kInfiniteTail;
+    const double tempo = lastHostTempo();
+    if (tempo > 0.0 && tempo <= ReverbEngine::kMaxTempoBpm) values.tempoBpm = tempo;
     const int64_t tail = ReverbEngine::tailSamples(values, sampleRate);
     const int64_t limit = std::numeric_limits<uint32>::max() - 1;
     return static_cast<uint32>(std::min(tail, limit));

@@ -296,7 +296,9 @@ TEST(EngineRenderer, AnEngineLeftToItselfTakesTheFastestRenderer) {
     double chosenNs = -1.0, leastNs = 1e300;
     for (std::size_t i = 0; i < here.size(); ++i) {
         EXPECT_EQ(choice.timings[i].level, here[i]);
-        if (here.size() > 1) EXPECT_GT(choice.timings[i].nsPerFrame, 0.0) << simdLevelName(here[i]);
+        if (here.size() > 1) {
+            EXPECT_GT(choice.timings[i].nsPerFrame, 0.0) << simdLevelName(here[i]);
+        }
         if (choice.timings[i].level == choice.level) chosenNs = choice.timings[i].nsPerFrame;
         leastNs = std::min(leastNs, choice.timings[i].nsPerFrame);
     }

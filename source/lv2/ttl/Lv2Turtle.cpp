@@ -28,6 +28,7 @@ const char* const kPrefixes =
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n";
@@ -100,6 +101,28 @@ void writeNotifyPort(std::ostringstream& out) {
         << "        lv2:index " << kNotifyPort << " ;\n"
         << "        lv2:symbol " << quoted(kNotifyPortSymbol) << " ;\n"
         << "        lv2:name " << quoted(kNotifyPortName) << "\n";
+}
+
+void writeTimePort(std::ostringstream& out) {
+    out << "        a atom:AtomPort , lv2:InputPort ;\n"
+        << "        atom:bufferType atom:Sequence ;\n"
+        << "        atom:supports time:Position ;\n"
+        << "        lv2:portProperty lv2:connectionOptional ;\n"
+        << "        lv2:index " << kTimePort << " ;\n"
+        << "        lv2:symbol " << quoted(kTimePortSymbol) << " ;\n"
+        << "        lv2:name " << quoted(kTimePortName) << "\n";
+}
+
+/// The pre-delay in use, a control output described by its row.
+void writeReportPort(std::ostringstream& out) {
+    const ParamDescriptor& row = getPreDelayInUseDescriptor();
+    out << "        a lv2:ControlPort , lv2:OutputPort ;\n"
+        << "        lv2:index " << kPreDelayInUsePort << " ;\n"
+        << "        lv2:symbol " << quoted(kPreDelayInUseSymbol) << " ;\n"
+        << "        lv2:name " << quoted(row.name) << " ;\n"
+        << "        lv2:minimum " << decimal(row.minValue) << " ;\n"
+        << "        lv2:maximum " << decimal(row.maxValue) << " ;\n"
+        << "        units:unit " << unitOf(row) << "\n";
 }
 
 void writeAudioPort(std::ostringstream& out, uint32_t index) {
@@ -290,6 +313,10 @@ std::string pluginTurtle(const BundleFacts& facts) {
             writeAudioPort(out, index);
         } else if (index == kNotifyPort) {
             writeNotifyPort(out);
+        } else if (index == kTimePort) {
+            writeTimePort(out);
+        } else if (index == kPreDelayInUsePort) {
+            writeReportPort(out);
         } else if (row >= 0) {
             writeControlPort(out, points, kControlPorts[row], rows[row]);
         } else {

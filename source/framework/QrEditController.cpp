@@ -255,6 +255,7 @@ tresult PLUGIN_API QrEditController::getParamValueByString(ParamID id, TChar* st
                                                            ParamValue& valueNormalized) {
     if (!string) return kInvalidArgument;
     const ParamDescriptor* row = paramRegistry.find(id);
+    if (!row) row = reportedRegistry.find(id);
     if (!row) return EditControllerEx1::getParamValueByString(id, string, valueNormalized);
     char text[128] = {};
     UString(string, 128).toAscii(text, sizeof text);

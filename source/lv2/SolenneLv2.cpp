@@ -1,6 +1,8 @@
 #include "SolenneLv2.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/time/time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +32,14 @@ SolenneLv2::SolenneLv2(double sampleRate, const LV2_Feature* const* features)
         lv2_atom_forge_init(&forge_, const_cast<LV2_URID_Map*>(map));
         notifyUrids_.controlValues = map->map(map->handle, kControlValuesUri);
         notifyUrids_.valuesKey = map->map(map->handle, kControlValuesKey);
+        timeUrids_.position = map->map(map->handle, LV2_TIME__Position);
+        timeUrids_.beatsPerMinute = map->map(map->handle, LV2_TIME__beatsPerMinute);
+        timeUrids_.atomObject = map->map(map->handle, LV2_ATOM__Object);
+        timeUrids_.atomBlank = map->map(map->handle, LV2_ATOM__Blank);
+        timeUrids_.atomFloat = map->map(map->handle, LV2_ATOM__Float);
+        timeUrids_.atomDouble = map->map(map->handle, LV2_ATOM__Double);
+        timeUrids_.atomInt = map->map(map->handle, LV2_ATOM__Int);
+        timeUrids_.atomLong = map->map(map->handle, LV2_ATOM__Long);
     }
     // LV2 announces no block size; the engine needs none.
     engine_.prepare(sampleRate, 0);
@@ -51,6 +61,12 @@ void SolenneLv2::connectPort(uint32_t port, void* data) {
             break;
         case kNotifyPort:
             notify_ = static_cast<LV2_Atom_Sequence*>(data);
+            break;
+        case kTimePort:
+            time_ = static_cast<const LV2_Atom_Sequence*>(data);
+            break;
+        case kPreDelayInUsePort:
+            preDelayInUse_ = static_cast<float*>(data);
             break;
         default:
             if (const int32_t row = rowOfPort(port); row >= 0)
@@ -123,14 +139,45 @@ void SolenneLv2::notify() {
     lv2_atom_forge_pop(&forge_, &sequence);
 }
 
+void SolenneLv2::readTime() {
+    if (!time_ || !timeUrids_.valid()) return;
+    const TimeUrids& u = timeUrids_;
+    LV2_ATOM_SEQUENCE_FOREACH(time_, event) {
+        const LV2_Atom& atom = event->body;
+        if (atom.type != u.atomObject && atom.type != u.atomBlank) continue;
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&atom);
+        if (object->body.otype != u.position) continue;
+        const LV2_Atom* bpm = nullptr;
+        lv2_atom_object_get(object, u.beatsPerMinute, &bpm, 0);
+        if (!bpm) continue;
+        // A number of any of the atom types a host may send it as.
+        double tempo = 0.0;
+        if (bpm->type == u.atomFloat && bpm->size >= sizeof(float)) {
+            tempo = reinterpret_cast<const LV2_Atom_Float*>(bpm)->body;
+        } else if (bpm->type == u.atomDouble && bpm->size >= sizeof(double)) {
+            tempo = reinterpret_cast<const LV2_Atom_Double*>(bpm)->body;
+        } else if (bpm->type == u.atomInt && bpm->size >= sizeof(int32_t)) {
+            tempo = reinterpret_cast<const LV2_Atom_Int*>(bpm)->body;
+        } else if (bpm->type == u.atomLong && bpm->size >= sizeof(int64_t)) {
+            tempo = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(bpm)->body);
+        } else {
+            continue;
+        }
+        // The engine ignores what is no tempo.
+        engine_.setTempo(tempo);
+    }
+}
+
 void SolenneLv2::run(uint32_t numFrames) {
     readControls();
+    readTime();
     notify();
     if (inL_ && inR_ && outL_ && outR_ && numFrames <= static_cast<uint32_t>(INT32_MAX)) {
         driver_.runBlock(engine_, inL_, inR_, outL_, outR_, static_cast<int32_t>(numFrames));
     } else {
         runInPieces(numFrames);
     }
+    if (preDelayInUse_) *preDelayInUse_ = static_cast<float>(engine_.preDelayInUseMs());
 }
 
 void SolenneLv2::runInPieces(uint32_t numFrames) {

@@ -73,7 +73,23 @@ private:
         bool valid() const { return controlValues != 0 && valuesKey != 0; }
     };
 
+    /// The URIDs a time position is read with; zero when unmapped.
+    struct TimeUrids {
+        LV2_URID position = 0;
+        LV2_URID beatsPerMinute = 0;
+        LV2_URID atomObject = 0;
+        LV2_URID atomBlank = 0;
+        LV2_URID atomFloat = 0;
+        LV2_URID atomDouble = 0;
+        LV2_URID atomInt = 0;
+        LV2_URID atomLong = 0;
+        bool valid() const { return position != 0 && beatsPerMinute != 0; }
+    };
+
     void readControls();
+    /// Hands the engine the tempo of the block's time positions (the last
+    /// one in the block counts for all of it).
+    void readTime();
     /// Writes the notification port's sequence for this block.
     void notify();
     /// The block in pieces of at most kSpareFrames, with the spare buffers in
@@ -96,6 +112,9 @@ private:
     bool toldAny_ = false;
     bool readAny_ = false;  ///< whether current_ holds what the ports held in the last block
     LV2_Atom_Sequence* notify_ = nullptr;
+    const LV2_Atom_Sequence* time_ = nullptr;
+    float* preDelayInUse_ = nullptr;
+    TimeUrids timeUrids_;
     LV2_Atom_Forge forge_{};
     NotifyUrids notifyUrids_;
     std::vector<float> silence_;  ///< zeros, read in place of an unconnected input

@@ -15,8 +15,14 @@ end
 
 local track = H.new_track("reverb")
 local proc, plugin = H.add_solenne(track)
-H.check(plugin:parameter_count() == #H.params,
-        "Ardour shows " .. plugin:parameter_count() .. " parameters, the plug-in has " .. #H.params)
+-- The rows, then the pre-delay in use, which Ardour shows as an output.
+H.check(plugin:parameter_count() == #H.params + 1,
+        "Ardour shows " .. plugin:parameter_count() .. " parameters, the plug-in has " .. #H.params + 1)
+local reported = #H.params
+H.check(plugin:parameter_label(reported) == "PreDelay in use",
+        "parameter " .. reported .. " is '" .. plugin:parameter_label(reported) .. "'")
+H.check(plugin:parameter_is_output(reported), "Ardour takes the pre-delay in use for an input")
+H.check(not plugin:parameter_is_output(0), "Ardour takes PreDelay for an output")
 for i, row in ipairs(H.params) do
     local label = plugin:parameter_label(i - 1)
     H.check(label == row.title, "parameter " .. (i - 1) .. " is '" .. label .. "', expected '" .. row.title .. "'")

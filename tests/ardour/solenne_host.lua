@@ -59,6 +59,9 @@ H.params = {
     {title = "High Cut", min = 1000, max = 20000, kind = "log"},
     {title = "Width", min = 0, max = 200, kind = "linear"},
     {title = "Modulation", min = 0, max = 100, kind = "linear"},
+    {title = "Freeze", min = 0, max = 1, kind = "stepped"},
+    {title = "Ducking", min = 0, max = 24, kind = "linear"},
+    {title = "PreDelay Sync", min = 0, max = 12, kind = "stepped"},
 }
 
 function H.normalized(row, plain)

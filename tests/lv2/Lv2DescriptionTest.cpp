@@ -7,6 +7,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/units/units.h>
 #include <sord/sord.h>
 
@@ -112,12 +113,13 @@ TEST(Lv2Plugin, EveryReleaseNumbersEvenAndHigherThanTheOneBefore) {
 
 // The ports hosts keep in sessions and presets by index and symbol: the audio
 // pairs, the first ten parameters at 4 to 13, the notification output at 14,
-// the parameters added since from 15 on.
+// the parameters added since at 15 to 21, the time input at 22 and the
+// pre-delay in use at 23.
 TEST(Lv2Plugin, PortsAreTheAudioPairsTheParametersAndTheNotifications) {
     const LilvPlugin* plugin = world().plugin;
     ASSERT_TRUE(plugin);
     LilvWorld* w = world().world;
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 19u);
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 24u);
 
     {
         const LilvPort* notify = lilv_plugin_get_port_by_index(plugin, 14);
@@ -134,6 +136,34 @@ TEST(Lv2Plugin, PortsAreTheAudioPairsTheParametersAndTheNotifications) {
         // Hosts that know no atom ports (lv2apply) may leave it unconnected.
         const Node optional = uriNode(w, kLv2 + "connectionOptional");
         EXPECT_TRUE(lilv_port_has_property(plugin, notify, optional.get()));
+    }
+
+    {
+        // The host's time positions, for a pre-delay in time with the song.
+        const LilvPort* time = lilv_plugin_get_port_by_index(plugin, 22);
+        ASSERT_TRUE(time);
+        EXPECT_EQ(text(lilv_port_get_symbol(plugin, time)), "time");
+        EXPECT_TRUE(lilv_port_is_a(plugin, time, uriNode(w, LV2_ATOM__AtomPort).get()));
+        EXPECT_TRUE(lilv_port_is_a(plugin, time, uriNode(w, kLv2 + "InputPort").get()));
+        const Node position = uriNode(w, LV2_TIME__Position);
+        EXPECT_TRUE(lilv_port_supports_event(plugin, time, position.get()));
+        const Node bufferType = uriNode(w, LV2_ATOM__bufferType);
+        LilvNodes* types = lilv_port_get_value(plugin, time, bufferType.get());
+        EXPECT_EQ(types ? text(lilv_nodes_get_first(types)) : std::string(), LV2_ATOM__Sequence);
+        lilv_nodes_free(types);
+        EXPECT_TRUE(lilv_port_has_property(plugin, time, uriNode(w, kLv2 + "connectionOptional").get()));
+
+        const LilvPort* inUse = lilv_plugin_get_port_by_index(plugin, 23);
+        ASSERT_TRUE(inUse);
+        EXPECT_EQ(text(lilv_port_get_symbol(plugin, inUse)), "predelay_in_use");
+        EXPECT_TRUE(lilv_port_is_a(plugin, inUse, uriNode(w, kLv2 + "ControlPort").get()));
+        EXPECT_TRUE(lilv_port_is_a(plugin, inUse, uriNode(w, kLv2 + "OutputPort").get()));
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range(plugin, inUse, &def, &min, &max);
+        EXPECT_TRUE(min && max && lilv_node_as_float(min) == 0.0f && lilv_node_as_float(max) == 1000.0f);
+        lilv_node_free(def);
+        lilv_node_free(min);
+        lilv_node_free(max);
     }
 
     const char* const audio[4] = {"in_l", "in_r", "out_l", "out_r"};
@@ -169,6 +199,9 @@ TEST(Lv2Plugin, PortsAreTheAudioPairsTheParametersAndTheNotifications) {
         {"high_cut", LV2_UNITS__hz, 20000.0f},
         {"width", LV2_UNITS__pc},
         {"modulation", LV2_UNITS__pc, 0.0f},
+        {"freeze", ""},
+        {"ducking", LV2_UNITS__db, 0.0f},
+        {"predelay_sync", ""},
     };
     const Node unitPredicate = uriNode(w, LV2_UNITS__unit);
     const Node logarithmic = uriNode(w, LV2_PORT_PROPS__logarithmic);
@@ -204,6 +237,8 @@ TEST(Lv2Plugin, PortsAreTheAudioPairsTheParametersAndTheNotifications) {
         const bool list = row.kind == quorelle::kStepped && row.listCount > 0;
         EXPECT_EQ(lilv_port_has_property(plugin, port, integer.get()), list);
         EXPECT_EQ(lilv_port_has_property(plugin, port, enumeration.get()), list);
+        EXPECT_EQ(lilv_port_has_property(plugin, port, uriNode(w, kLv2 + "toggled").get()),
+                  row.kind == quorelle::kToggle);
 
         std::map<float, std::string> points;
         LilvScalePoints* scale = lilv_port_get_scale_points(plugin, port);
@@ -269,7 +304,7 @@ TEST(Lv2Plugin, ListEntriesAreInValueOrderInTheModel) {
         sord_node_free(sw, port);
         sord_node_free(sw, symbolText);
     }
-    EXPECT_EQ(lists, 2) << "Room Size and Early Reflection Spread";
+    EXPECT_EQ(lists, 3) << "Room Size, Early Reflection Spread and PreDelay Sync";
     sord_node_free(sw, symbolKey);
     sord_node_free(sw, pointKey);
     sord_node_free(sw, valueKey);

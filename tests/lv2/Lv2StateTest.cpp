@@ -31,9 +31,10 @@ using quorelle::solenne::kNumParams;
 
 namespace {
 
-const char* const kSymbols[kNumParams] = {"pre_delay", "diffusion", "brightness", "reverb_time", "early_late",
-                                          "mix",       "room_size", "er_spread",  "output_l",    "output_r",
-                                          "low_cut",   "high_cut",  "width",      "modulation"};
+const char* const kSymbols[kNumParams] = {
+    "pre_delay", "diffusion",  "brightness", "reverb_time", "early_late",   "mix",
+    "room_size", "er_spread",  "output_l",   "output_r",    "low_cut",      "high_cut",
+    "width",     "modulation", "freeze",     "ducking",     "predelay_sync"};
 
 /// Port values as a host's set-value callback receives them, by symbol.
 struct PortValues {

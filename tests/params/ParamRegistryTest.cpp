@@ -21,7 +21,8 @@ TEST(ParamRegistry, KeepsTableOrderAndFindsEveryId) {
 
 TEST(ParamRegistry, UnknownIdIsNotFound) {
     const ParamRegistry registry(getParamDescriptors(), kNumParams);
-    for (uint32_t id : {14u, 99u, 0x7fff0000u, 0xffffffffu}) {
+    // 17 is a value the processor reports, not a row.
+    for (uint32_t id : {17u, 99u, 0x7fff0000u, 0xffffffffu}) {
         EXPECT_EQ(registry.indexOf(id), -1) << id;
         EXPECT_EQ(registry.find(id), nullptr) << id;
     }
@@ -70,6 +71,9 @@ TEST(ParameterTable, RowsHoldTheirTitlesUnitsRangesAndLists) {
         {"High Cut", "Hz", 1000, 20000, 20000, kLogarithmic, 0, kOffAtMax},
         {"Width", "%", 0, 200, 100, kLinear, 0},
         {"Modulation", "%", 0, 100, 0, kLinear, 0, kOffAtMin},
+        {"Freeze", "", 0, 1, 0, kToggle, 0},
+        {"Ducking", "dB", 0, 24, 0, kLinear, 0, kOffAtMin},
+        {"PreDelay Sync", "", 0, 12, 0, kStepped, 13},
     };
     for (int32_t i = 0; i < kNumParams; ++i) {
         const ParamDescriptor& r = getParamDescriptors()[i];
@@ -96,6 +100,28 @@ TEST(ParameterTable, RowsHoldTheirTitlesUnitsRangesAndLists) {
     EXPECT_STREQ(spread.listStrings[0], "Auto");
     EXPECT_STREQ(spread.listStrings[1], "30 ms");
     EXPECT_STREQ(spread.listStrings[10], "120 ms");
+    // Each sync entry's note length in quarter notes, "Off" none.
+    const ParamDescriptor& sync = getParamDescriptors()[kPreDelaySync];
+    const struct {
+        const char* name;
+        double quarters;
+    } notes[] = {{"Off", 0.0},   {"1/64", 1.0 / 16}, {"1/32", 1.0 / 8}, {"1/16T", 1.0 / 6},
+                 {"1/16", 0.25}, {"1/16D", 0.375},   {"1/8T", 1.0 / 3}, {"1/8", 0.5},
+                 {"1/8D", 0.75}, {"1/4T", 2.0 / 3},  {"1/4", 1.0},      {"1/4D", 1.5},
+                 {"1/2", 2.0}};
+    for (int32_t i = 0; i < kNumSyncEntries; ++i) {
+        EXPECT_STREQ(sync.listStrings[i], notes[i].name);
+        EXPECT_DOUBLE_EQ(syncNoteQuarters(i), notes[i].quarters) << notes[i].name;
+    }
+    EXPECT_EQ(syncNoteQuarters(-1), 0.0);
+    EXPECT_EQ(syncNoteQuarters(kNumSyncEntries), 0.0);
+    // The reported pre-delay: read-only to hosts, in the PreDelay's range and unit.
+    const ParamDescriptor& inUse = getPreDelayInUseDescriptor();
+    EXPECT_EQ(inUse.id, static_cast<uint32_t>(kPreDelayInUse));
+    EXPECT_STREQ(inUse.units, "ms");
+    EXPECT_EQ(inUse.minValue, 0.0);
+    EXPECT_EQ(inUse.maxValue, 1000.0);
+    EXPECT_EQ(inUse.flags, kReportedValueFlags);
 }
 
 TEST(ParamDescriptor, DefaultRowIsEmptyLinearZeroToOne) {

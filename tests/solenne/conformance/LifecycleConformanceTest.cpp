@@ -70,7 +70,7 @@ TEST(Lifecycle, ControllerInitializedAgainAfterTerminatePublishesTheSameOnce) {
     for (int life = 0; life < 3; ++life) {
         SCOPED_TRACE(testing::Message() << "life " << life);
         ASSERT_EQ(controller->initialize(context.get()), kResultOk);
-        EXPECT_EQ(controller->getParameterCount(), 15);
+        EXPECT_EQ(controller->getParameterCount(), 19);
         FUnknownPtr<IUnitInfo> units(controller);
         ASSERT_TRUE(units);
         EXPECT_EQ(units->getUnitCount(), 1);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ConformanceSupport.h"
+#include "params/SolenneParams.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 using namespace Steinberg;
@@ -36,6 +37,7 @@ TEST_F(Parameters, InfosAreConsistent) {
 
     std::set<ParamID> ids;
     int programChanges = 0;
+    int reported = 0;
     for (const ParameterInfo& info : infos) {
         const std::string title = vsthost::toUtf8(info.title, 128);
         SCOPED_TRACE(title);
@@ -54,9 +56,15 @@ TEST_F(Parameters, InfosAreConsistent) {
             EXPECT_TRUE(info.flags & ParameterInfo::kIsList) << "a program change is shown as a list";
             EXPECT_GT(info.stepCount, 0);
         }
-        EXPECT_FALSE(info.flags & ParameterInfo::kIsReadOnly) << "every parameter here is the user's";
+        if (info.flags & ParameterInfo::kIsReadOnly) {
+            // What the plug-in reports: nobody automates it.
+            ++reported;
+            EXPECT_EQ(info.id, static_cast<ParamID>(quorelle::solenne::kPreDelayInUse));
+            EXPECT_FALSE(info.flags & ParameterInfo::kCanAutomate);
+        }
     }
     EXPECT_EQ(programChanges, 1);
+    EXPECT_EQ(reported, 1) << "every other parameter is the user's";
 
     // Indices outside the list are refused, not answered with some parameter
     // (and no exception may cross the interface).

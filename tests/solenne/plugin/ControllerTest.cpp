@@ -57,8 +57,8 @@ const char* const kPresetNames[14] = {
     "[FP] Voice Over 2",    "[FP] Wash",
 };
 
-// The rows in table order, then the program change.
-TEST_F(Controller, PublishesFifteenParametersWithTheirInfos) {
+// The rows in table order, the reported pre-delay, then the program change.
+TEST_F(Controller, PublishesEveryRowTheReportedPreDelayAndTheProgramWithTheirInfos) {
     struct Expected {
         ParamID id;
         const char* title;
@@ -68,7 +68,7 @@ TEST_F(Controller, PublishesFifteenParametersWithTheirInfos) {
         int32 flags;
     };
     const int32 automate = ParameterInfo::kCanAutomate;
-    const Expected expected[15] = {
+    const Expected expected[19] = {
         {0, "PreDelay", "ms", 0.025, 0, automate},
         {1, "Diffusion", "%", 0.75, 0, automate},
         {2, "Brightness", "Hz", std::log(500.0) / std::log(1000.0), 0, automate},
@@ -83,11 +83,15 @@ TEST_F(Controller, PublishesFifteenParametersWithTheirInfos) {
         {11, "High Cut", "Hz", 1.0, 0, automate},
         {12, "Width", "%", 0.5, 0, automate},
         {13, "Modulation", "%", 0.0, 0, automate},
+        {14, "Freeze", "", 0.0, 1, automate},
+        {15, "Ducking", "dB", 0.0, 0, automate},
+        {16, "PreDelay Sync", "", 0.0, 12, automate},
+        {17, "PreDelay in use", "ms", 0.025, 0, ParameterInfo::kIsReadOnly},
         {kProgramId, "Factory", "", 0.0, 13,
          ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsProgramChange},
     };
-    ASSERT_EQ(c->getParameterCount(), 15);
-    for (int32 i = 0; i < 15; ++i) {
+    ASSERT_EQ(c->getParameterCount(), 19);
+    for (int32 i = 0; i < 19; ++i) {
         const Expected& e = expected[i];
         SCOPED_TRACE(e.title);
         ParameterInfo info{};
@@ -465,7 +469,7 @@ TEST_F(Controller, OwnStateRoundTripsValuesAndProgram) {
     ASSERT_EQ(c->setParamNormalized(kProgramId, 10 / 13.0), kResultOk);
     ASSERT_EQ(c->setParamNormalized(8, 0.75), kResultOk);
     const auto saved = instance->saveState();
-    ASSERT_EQ(saved.size(), 124u);
+    ASSERT_EQ(saved.size(), 148u);
     const auto values = stateValues(saved);
     EXPECT_NEAR(values[8], 9.0, 1e-12);
     EXPECT_NEAR(values[3], 5.0, 1e-9);
@@ -513,9 +517,10 @@ TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
         double programParam;
     };
     const std::vector<double> other = {100, 50, 2000, 3.5, 10, 90, 2, 7, -6, 6};
-    const std::vector<double> otherLater = {400, 2000, 30, 80};
+    const std::vector<double> otherLater = {400, 2000, 30, 80, 1, 6, 3};
     // Preset 0's first eight, the output levels and the later rows moved.
-    const std::vector<double> start = {20, 100, 12000, 2.5, 40, 30, 4, 0, -3, 3, 200, 5000, 150, 50};
+    const std::vector<double> start = {20, 100, 12000, 2.5, 40, 30, 4,  0, -3,
+                                       3,  200, 5000,  150, 50, 1,  12, 7};
     const std::vector<double> neutral = laterDefaults();
     auto bytes = makeState(2, 10, other);
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 8 + 8 * 3 + 2);
@@ -525,18 +530,21 @@ TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
         {"program 14 is none", makeState(2, 10, other, true, 14), kResultOk, joined(other, neutral), -1, 0.0},
         {"program -5 is none", makeState(2, 10, other, true, -5), kResultOk, joined(other, neutral), -1, 0.0},
         {"program 5", makeState(2, 10, other, true, 5), kResultOk, joined(other, neutral), 5, 5 / 13.0},
-        {"fourteen values", makeState(2, 14, joined(other, otherLater), true, 4), kResultOk,
+        {"seventeen values", makeState(2, 17, joined(other, otherLater), true, 4), kResultOk,
          joined(other, otherLater), 4, 4 / 13.0},
-        {"sixteen values", makeState(2, 16, joined(joined(other, otherLater), {1, 2}), true, 4), kResultOk,
+        {"fourteen values leave the last three neutral",
+         makeState(2, 14, joined(other, {400, 2000, 30, 80}), true, 4), kResultOk,
+         joined(other, {400, 2000, 30, 80, 0, 0, 0}), 4, 4 / 13.0},
+        {"nineteen values", makeState(2, 19, joined(joined(other, otherLater), {1, 2}), true, 4), kResultOk,
          joined(other, otherLater), 4, 4 / 13.0},
-        {"twelve values leave the last two neutral", makeState(2, 12, joined(other, {400, 2000}), true, 4),
-         kResultOk, joined(other, {400, 2000, 100, 0}), 4, 4 / 13.0},
+        {"twelve values leave the last five neutral", makeState(2, 12, joined(other, {400, 2000}), true, 4),
+         kResultOk, joined(other, {400, 2000, 100, 0, 0, 0, 0}), 4, 4 / 13.0},
         {"eight values keep 8 and 9", makeState(2, 8, {100, 50, 2000, 3.5, 10, 90, 2, 7}, true, 1), kResultOk,
          joined({100, 50, 2000, 3.5, 10, 90, 2, 7, -3, 3}, neutral), 1, 1 / 13.0},
         {"truncated keeps what was read",
          cut,
          kResultFalse,
-         {100, 50, 2000, 2.5, 40, 30, 4, 0, -3, 3, 200, 5000, 150, 50},
+         {100, 50, 2000, 2.5, 40, 30, 4, 0, -3, 3, 200, 5000, 150, 50, 1, 12, 7},
          3,
          3 / 13.0},
         {"empty", {}, kResultFalse, start, 3, 3 / 13.0},
@@ -548,7 +556,7 @@ TEST_F(Controller, StateLoadsFollowTheStreamsLayout) {
         ASSERT_EQ(ctl->controller()->setParamNormalized(kProgramId, 0.0), kResultOk);
         ASSERT_EQ(ctl->controller()->setParamNormalized(kProgramId, 3 / 13.0), kResultOk);
         // Preset 3 (Warm Hall) with the start's values, which leave the program as it is.
-        ASSERT_EQ(ctl->loadState(makeState(1, 14, start, false)), kResultOk);
+        ASSERT_EQ(ctl->loadState(makeState(1, 17, start, false)), kResultOk);
         h.clear();
         EXPECT_EQ(ctl->loadState(k.stream), k.expected) << k.what;
         EXPECT_TRUE(h.calls().empty()) << k.what;
@@ -634,15 +642,15 @@ TEST_F(Controller, ProgramChangeReachesTheProcessorThroughTheHost) {
     vsthost::ProcessBuffers buffers(2, 256);
     ASSERT_EQ(p->process(buffers.prepare(256, &daw.pending())), kResultOk);
     const auto values = stateValues(p->saveState());
-    const double wash[14] = {60, 100, 9000, 8.0, 25, 60, 9, 0, 0, 0, 20, 20000, 100, 0};
-    ASSERT_EQ(values.size(), 14u);
-    for (size_t i = 0; i < 14; ++i) EXPECT_NEAR(values[i], wash[i], 1e-9 * (1 + wash[i])) << i;
+    const double wash[17] = {60, 100, 9000, 8.0, 25, 60, 9, 0, 0, 0, 20, 20000, 100, 0, 0, 0, 0};
+    ASSERT_EQ(values.size(), 17u);
+    for (size_t i = 0; i < 17; ++i) EXPECT_NEAR(values[i], wash[i], 1e-9 * (1 + wash[i])) << i;
 
     // And the processor's state brings a fresh controller to the same values.
     vsthost::RecordingComponentHandler h;
     auto fresh = vsthost::ControllerInstance::create(module(), &h, error);
     ASSERT_EQ(fresh->loadComponentState(p->saveState()), kResultOk);
-    for (ParamID id = 0; id < 14; ++id)
+    for (ParamID id = 0; id < 17; ++id)
         EXPECT_NEAR(fresh->controller()->getParamNormalized(id), ctl->controller()->getParamNormalized(id),
                     1e-12)
             << id;

@@ -78,12 +78,13 @@ inline std::vector<uint8_t> makeState(int32_t version, int32_t count, const std:
 
 /// The plain table defaults in table order.
 inline std::vector<double> defaultValues() {
-    return {25, 75, 10000, 9.7, 40, 60, 9, 1, 0, 0, 20, 20000, 100, 0};
+    return {25, 75, 10000, 9.7, 40, 60, 9, 1, 0, 0, 20, 20000, 100, 0, 0, 0, 0};
 }
 /// The defaults of the ten rows Solenne 1.0 had, for states as 1.0 saved them.
 inline std::vector<double> firstTenDefaults() { return {25, 75, 10000, 9.7, 40, 60, 9, 1, 0, 0}; }
-/// The defaults of the rows added after 1.0 (Low Cut, High Cut, Width, Modulation).
-inline std::vector<double> laterDefaults() { return {20, 20000, 100, 0}; }
+/// The defaults of the rows added after 1.0 (Low Cut, High Cut, Width,
+/// Modulation, Freeze, Ducking, PreDelay Sync).
+inline std::vector<double> laterDefaults() { return {20, 20000, 100, 0, 0, 0, 0}; }
 /// `first` followed by `rest`.
 inline std::vector<double> joined(std::vector<double> first, const std::vector<double>& rest) {
     first.insert(first.end(), rest.begin(), rest.end());

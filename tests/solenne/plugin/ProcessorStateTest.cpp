@@ -14,11 +14,11 @@ using namespace plugintest;
 
 namespace {
 
-TEST(ProcessorState, FreshProcessorSavesTheDefault124Bytes) {
+TEST(ProcessorState, FreshProcessorSavesTheDefault148Bytes) {
     auto p = makeProcessor(0);
     const std::vector<uint8_t> state = p->saveState();
-    ASSERT_EQ(state.size(), 124u);
-    const uint8_t header[8] = {2, 0, 0, 0, 14, 0, 0, 0};
+    ASSERT_EQ(state.size(), 148u);
+    const uint8_t header[8] = {2, 0, 0, 0, 17, 0, 0, 0};
     EXPECT_EQ(std::memcmp(state.data(), header, 8), 0);
     const uint8_t twentyFive[8] = {0, 0, 0, 0, 0, 0, 0x39, 0x40};
     EXPECT_EQ(std::memcmp(state.data() + 8, twentyFive, 8), 0);
@@ -50,11 +50,11 @@ std::vector<uint8_t> truncated(std::vector<uint8_t> bytes, size_t keep) {
 // defaults, while a row of the first ten that a stream lacks keeps its value.
 // A stream that ends early changes only what it held.
 TEST(ProcessorState, LoadsClampsSnapsAndKeepsWhatATruncatedStreamHeld) {
-    const std::vector<double> moved = {300, 20, 3000, 2.0, 80, 20, 5, 4, 3, -3, 200, 5000, 150, 50};
+    const std::vector<double> moved = {300, 20, 3000, 2.0, 80, 20, 5, 4, 3, -3, 200, 5000, 150, 50, 1, 12, 7};
     const std::vector<double> movedTen(moved.begin(), moved.begin() + 10);
     const std::vector<double> movedLater(moved.begin() + 10, moved.end());
     const std::vector<double> other = {100, 50, 2000, 3.5, 10, 90, 2, 7, -6, 6};
-    const std::vector<double> otherLater = {400, 2000, 30, 80};
+    const std::vector<double> otherLater = {400, 2000, 30, 80, 1, 6, 3};
     const std::vector<double> neutral = laterDefaults();
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -70,14 +70,18 @@ TEST(ProcessorState, LoadsClampsSnapsAndKeepsWhatATruncatedStreamHeld) {
          joined(with(other, 6, 3), neutral)},
         {"brightness 5 rises to 20", makeState(2, 10, with(other, 2, 5)), kResultOk,
          joined(with(other, 2, 20), neutral)},
-        {"fourteen values: all apply", makeState(2, 14, joined(other, otherLater)), kResultOk,
+        {"seventeen values: all apply", makeState(2, 17, joined(other, otherLater)), kResultOk,
          joined(other, otherLater)},
-        {"low cut 5 rises to 20, high cut 30000 falls to 20000",
-         makeState(2, 14, joined(other, {5, 30000, 30, 80})), kResultOk, joined(other, {20, 20000, 30, 80})},
-        {"sixteen values: first fourteen apply", makeState(2, 16, joined(joined(other, otherLater), {1, 2})),
-         kResultOk, joined(other, otherLater)},
-        {"twelve values: twelve apply, the other two are neutral",
-         makeState(2, 12, joined(other, {400, 2000})), kResultOk, joined(other, {400, 2000, 100, 0})},
+        {"fourteen values, as 1.1 saved them: the three after them are neutral",
+         makeState(2, 14, joined(other, {400, 2000, 30, 80})), kResultOk,
+         joined(other, {400, 2000, 30, 80, 0, 0, 0})},
+        {"low cut 5 rises to 20, high cut 30000 falls to 20000, ducking 30 to 24, sync 20 to 12",
+         makeState(2, 17, joined(other, {5, 30000, 30, 80, 1, 30, 20})), kResultOk,
+         joined(other, {20, 20000, 30, 80, 1, 24, 12})},
+        {"nineteen values: first seventeen apply",
+         makeState(2, 19, joined(joined(other, otherLater), {1, 2})), kResultOk, joined(other, otherLater)},
+        {"twelve values: twelve apply, the others are neutral", makeState(2, 12, joined(other, {400, 2000})),
+         kResultOk, joined(other, {400, 2000, 100, 0, 0, 0, 0})},
         {"four values change four, the first ten's others stay", makeState(2, 4, {1, 2, 30, 4}), kResultOk,
          joined({1, 2, 30, 4, 80, 20, 5, 4, 3, -3}, neutral)},
         {"negative count reads nothing", makeState(2, -3, {}), kResultOk, joined(movedTen, neutral)},
@@ -87,8 +91,8 @@ TEST(ProcessorState, LoadsClampsSnapsAndKeepsWhatATruncatedStreamHeld) {
         {"ends inside the third value", truncated(makeState(2, 10, other), 8 + 8 * 2 + 5), kResultFalse,
          joined({100, 50, 3000, 2.0, 80, 20, 5, 4, 3, -3}, movedLater)},
         {"ends inside the twelfth value",
-         truncated(makeState(2, 14, joined(other, otherLater)), 8 + 8 * 11 + 3), kResultFalse,
-         joined(other, {400, 5000, 150, 50})},
+         truncated(makeState(2, 17, joined(other, otherLater)), 8 + 8 * 11 + 3), kResultFalse,
+         joined(other, {400, 5000, 150, 50, 1, 12, 7})},
         {"not-a-number keeps the value", makeState(2, 10, with(other, 3, nan)), kResultOk,
          joined(with(other, 3, 2.0), neutral)},
         {"infinities clamp to the ends", makeState(2, 10, with(with(other, 0, inf), 8, -inf)), kResultOk,
@@ -96,7 +100,7 @@ TEST(ProcessorState, LoadsClampsSnapsAndKeepsWhatATruncatedStreamHeld) {
     };
     for (const LoadCase& c : cases) {
         auto p = makeProcessor();
-        ASSERT_EQ(p->loadState(makeState(2, 14, moved)), kResultOk);
+        ASSERT_EQ(p->loadState(makeState(2, 17, moved)), kResultOk);
         EXPECT_EQ(p->loadState(c.stream), c.expected) << c.what;
         const auto values = stateValues(p->saveState());
         ASSERT_EQ(values.size(), c.after.size()) << c.what;
@@ -109,7 +113,7 @@ TEST(ProcessorState, LoadsClampsSnapsAndKeepsWhatATruncatedStreamHeld) {
 TEST(ProcessorState, SaveThenLoadReproducesEveryValue) {
     std::mt19937 rng(11);
     for (int round = 0; round < 20; ++round) {
-        std::vector<double> values(14);
+        std::vector<double> values(17);
         std::uniform_real_distribution<double> unit(0, 1);
         values[0] = 1000 * unit(rng);
         values[1] = 100 * unit(rng);
@@ -125,8 +129,11 @@ TEST(ProcessorState, SaveThenLoadReproducesEveryValue) {
         values[11] = 1000 * std::pow(20.0, unit(rng));
         values[12] = 200 * unit(rng);
         values[13] = 100 * unit(rng);
+        values[14] = std::floor(2 * unit(rng));
+        values[15] = 24 * unit(rng);
+        values[16] = std::floor(13 * unit(rng));
         auto a = makeProcessor(0);
-        ASSERT_EQ(a->loadState(makeState(2, 14, values)), kResultOk);
+        ASSERT_EQ(a->loadState(makeState(2, 17, values)), kResultOk);
         auto b = makeProcessor(0);
         ASSERT_EQ(b->loadState(a->saveState()), kResultOk);
         const auto restored = stateValues(b->saveState());
@@ -200,7 +207,8 @@ TEST(ProcessorState, AStateFrom10LoadsWithTheLaterParametersNeutral) {
     for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(ten[i], slapBackTen()[i], 1e-9) << "value " << i;
 
     auto p = makeProcessor();
-    ASSERT_EQ(p->loadState(makeState(2, 14, {300, 20, 3000, 2.0, 80, 20, 5, 4, 3, -3, 200, 5000, 150, 50})),
+    ASSERT_EQ(p->loadState(
+                  makeState(2, 17, {300, 20, 3000, 2.0, 80, 20, 5, 4, 3, -3, 200, 5000, 150, 50, 1, 12, 7})),
               kResultOk);
     ASSERT_EQ(p->loadState(old), kResultOk);
     const auto values = stateValues(p->saveState());
@@ -225,8 +233,9 @@ TEST(ProcessorState, AStateSavedNowReadsIn10AsItsFirstTen) {
     EXPECT_EQ(fromFile.bytesRead, now.size());
 
     auto p = makeProcessor();
-    const std::vector<double> values = {300, 20, 3000, 2.0, 80, 20, 5, 4, 3, -3, 200, 5000, 150, 50};
-    ASSERT_EQ(p->loadState(makeState(2, 14, values)), kResultOk);
+    const std::vector<double> values = {300, 20,  3000, 2.0, 80, 20, 5,  4, 3,
+                                        -3,  200, 5000, 150, 50, 1,  12, 7};
+    ASSERT_EQ(p->loadState(makeState(2, 17, values)), kResultOk);
     const std::vector<uint8_t> saved = p->saveState();
     const ReadBy10 fromSave = readBy10(saved);
     ASSERT_TRUE(fromSave.ok);
@@ -238,15 +247,19 @@ TEST(ProcessorState, AStateSavedNowReadsIn10AsItsFirstTen) {
     EXPECT_EQ(fromSave.bytesRead, saved.size());
 }
 
-TEST(ProcessorState, AStateSavedNowLoadsAndSavesAgainUnchanged) {
-    const std::vector<uint8_t> now = fixture("processor-state-1.1.bin");
+// A state of 1.1 (fourteen values) loads with the rows after them neutral;
+// saved again it holds every row, and that loads and saves again unchanged.
+TEST(ProcessorState, AStateOf11LoadsAndSavesAgainUnchanged) {
+    const std::vector<uint8_t> earlier = fixture("processor-state-1.1.bin");
     auto a = makeProcessor();
-    ASSERT_EQ(a->loadState(now), kResultOk);
+    ASSERT_EQ(a->loadState(earlier), kResultOk);
     const std::vector<uint8_t> saved = a->saveState();
-    ASSERT_EQ(saved.size(), now.size());
-    EXPECT_EQ(std::memcmp(saved.data(), now.data(), 8), 0) << "version and count";
-    const std::vector<double> expected = stateValues(now), values = stateValues(saved);
-    ASSERT_EQ(values.size(), 14u);
+    ASSERT_EQ(saved.size(), 148u);
+    std::vector<double> expected = stateValues(earlier);
+    ASSERT_EQ(expected.size(), 14u);
+    expected.insert(expected.end(), {0, 0, 0});
+    const std::vector<double> values = stateValues(saved);
+    ASSERT_EQ(values.size(), expected.size());
     for (size_t i = 0; i < values.size(); ++i)
         EXPECT_NEAR(values[i], expected[i], 1e-9 * (1 + std::fabs(expected[i]))) << "value " << i;
     auto b = makeProcessor();

@@ -205,15 +205,21 @@ TEST(Processor, AFactoryProgramIsReportedInTheOutputChangesAtItsOffset) {
         ProcessData& data = buffers.prepare(256, &in);
         data.outputParameterChanges = &out;
         ASSERT_EQ(p->process(data), kResultOk) << c.what;
+        // The pre-delay in use is reported after every first block and
+        // change; the program's report is every other queue.
+        std::vector<IParamValueQueue*> queues;
+        for (int32 q = 0; q < out.getParameterCount(); ++q)
+            if (out.getParameterData(q)->getParameterId() != quorelle::solenne::kPreDelayInUse)
+                queues.push_back(out.getParameterData(q));
         if (c.preset < 0) {
-            EXPECT_EQ(out.getParameterCount(), 0) << c.what;
+            EXPECT_TRUE(queues.empty()) << c.what;
             continue;
         }
         const auto& settings = presets[static_cast<size_t>(c.preset)].settings;
-        ASSERT_EQ(out.getParameterCount(), static_cast<int32>(settings.size())) << c.what;
-        for (int32 q = 0; q < out.getParameterCount(); ++q) {
-            IParamValueQueue* queue = out.getParameterData(q);
-            const auto& [id, plain] = settings[static_cast<size_t>(q)];
+        ASSERT_EQ(queues.size(), settings.size()) << c.what;
+        for (size_t q = 0; q < queues.size(); ++q) {
+            IParamValueQueue* queue = queues[q];
+            const auto& [id, plain] = settings[q];
             ASSERT_EQ(queue->getParameterId(), static_cast<ParamID>(id)) << c.what;
             ASSERT_EQ(queue->getPointCount(), 1) << c.what;
             int32 offset = -1;

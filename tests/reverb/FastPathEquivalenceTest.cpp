@@ -100,6 +100,10 @@ public:
         fast.setParameter(id, value);
         reference.setParameter(id, value);
     }
+    void setTempo(double bpm) {
+        fast.setTempo(bpm);
+        reference.setTempo(bpm);
+    }
 
     /// One block of `in` (frames from `start`) through both engines. The fast
     /// engine takes the per-frame path instead when `fastTakesReference`,
@@ -272,6 +276,8 @@ void runSession(const Session& s) {
                 pair.set(id, randomValue(static_cast<ParamId>(id), rng));
             }
         }
+        // A host's tempo for a synced pre-delay, now and then one that is no tempo.
+        if (unit(rng) < 0.05) pair.setTempo(unit(rng) < 0.1 ? -1.0 : 20.0 + 280.0 * unit(rng));
         int32_t frames = blockSizes[rng() % (sizeof blockSizes / sizeof blockSizes[0])];
         frames = static_cast<int32_t>(std::min<std::size_t>(static_cast<std::size_t>(frames), total - at));
         const auto buffers = static_cast<Buffers>(rng() % 5);

@@ -8,6 +8,7 @@
 #include "params/FactoryPresets.h"
 #include "params/ParamRegistry.h"
 #include "params/SolenneParams.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 using namespace Steinberg;
@@ -137,6 +138,92 @@ TEST(Processor, TailCoversPreDelayThePathThroughTheRoomAndTwiceTheReverbTime) {
     values[6] = 0;  // "Small Closet": longest line 4817
     ASSERT_EQ(p->loadState(makeState(2, 10, values)), kResultOk);
     EXPECT_EQ(p->processor()->getTailSamples(), expectedTail(48000, 1.0, 0.1, 4817));
+}
+
+// Frozen, the sound lasts as long as the freeze: hosts are told the tail is
+// infinite. A synced pre-delay counts in the tail at the host's last tempo.
+TEST(Processor, AFrozenTailIsInfiniteAndASyncedOneFollowsTheTempo) {
+    auto p = makeProcessor(48000, 512);
+    const int largest = 14011;
+    auto values = joined(firstTenDefaults(), laterDefaults());
+    values[quorelle::solenne::kFreeze] = 1;
+    ASSERT_EQ(p->loadState(makeState(2, 17, values)), kResultOk);
+    EXPECT_EQ(p->processor()->getTailSamples(), kInfiniteTail);
+    values[quorelle::solenne::kFreeze] = 0;
+    values[quorelle::solenne::kPreDelaySync] = 10;  // a quarter note
+    ASSERT_EQ(p->loadState(makeState(2, 17, values)), kResultOk);
+    // (a sample either way for the rounding of the tail's sum)
+    EXPECT_NEAR(p->processor()->getTailSamples(), expectedTail(48000, 0.5, 9.7, largest), 1) << "120 BPM";
+    ProcessContext context{};
+    context.state = ProcessContext::kTempoValid;
+    context.tempo = 100.0;
+    context.sampleRate = 48000;
+    vsthost::ProcessBuffers buffers(2, 64);
+    ProcessData& data = buffers.prepare(64);
+    data.processContext = &context;
+    ASSERT_EQ(p->process(data), kResultOk);
+    EXPECT_NEAR(p->processor()->getTailSamples(), expectedTail(48000, 0.6, 9.7, largest), 1) << "100 BPM";
+}
+
+/// The reported pre-delay in use of a block's output changes, or -1 when it
+/// is not there.
+double reportedPreDelay(vsthost::ParameterChanges& out) {
+    for (int32 q = 0; q < out.getParameterCount(); ++q) {
+        IParamValueQueue* queue = out.getParameterData(q);
+        if (queue->getParameterId() != quorelle::solenne::kPreDelayInUse || queue->getPointCount() != 1)
+            continue;
+        int32 offset = -1;
+        ParamValue value = -1;
+        queue->getPoint(0, offset, value);
+        EXPECT_EQ(offset, 0);
+        return value * 1000.0;
+    }
+    return -1.0;
+}
+
+// The pre-delay in use goes out with the first block after activation or a
+// state load and whenever it changes; a synced one follows the tempo of the
+// process context (120 BPM without one, or when the context has no tempo).
+TEST(Processor, ReportsThePreDelayInUseWhenItChanges) {
+    auto p = makeProcessor(48000, 256);
+    ProcessContext withTempo{};
+    withTempo.state = ProcessContext::kTempoValid;
+    withTempo.tempo = 90.0;
+    ProcessContext noTempo{};
+    noTempo.tempo = 60.0;  // not valid
+    const double eighth = quorelle::toNormalized(quorelle::solenne::getParamDescriptors()[16], 7);
+    const struct {
+        const char* what;
+        std::vector<std::tuple<ParamID, int32, double>> points;
+        ProcessContext* context;
+        bool reactivate;
+        double reported;  ///< ms; -1 for none
+    } steps[] = {
+        {"the first block", {}, nullptr, false, 25.0},
+        {"nothing changed", {}, nullptr, false, -1.0},
+        {"PreDelay moved", {{0, 0, 0.1}}, nullptr, false, 100.0},
+        {"synced to 1/8 without a context", {{16, 0, eighth}}, nullptr, false, 250.0},
+        {"a context without a tempo", {}, &noTempo, false, -1.0},
+        {"90 BPM", {}, &withTempo, false, 1000.0 / 3.0},
+        {"90 BPM again", {}, &withTempo, false, -1.0},
+        {"PreDelay moved while synced", {{0, 0, 0.5}}, &withTempo, false, -1.0},
+        {"after activation", {}, &withTempo, true, 1000.0 / 3.0},
+        {"back to Off", {{16, 0, 0.0}}, &withTempo, false, 500.0},
+    };
+    vsthost::ProcessBuffers buffers(2, 256);
+    for (const auto& step : steps) {
+        if (step.reactivate) {
+            ASSERT_EQ(p->setActive(false), kResultOk);
+            ASSERT_EQ(p->setActive(true), kResultOk);
+        }
+        vsthost::ParameterChanges in, out;
+        for (const auto& [id, offset, value] : step.points) in.add(id, offset, value);
+        ProcessData& data = buffers.prepare(256, &in);
+        data.outputParameterChanges = &out;
+        data.processContext = step.context;
+        ASSERT_EQ(p->process(data), kResultOk) << step.what;
+        EXPECT_NEAR(reportedPreDelay(out), step.reported, 1e-6) << step.what;
+    }
 }
 
 struct ChangeCase {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
+#include <lv2/time/time.h>
 
 #include <algorithm>
 #include <array>
@@ -435,3 +437,94 @@ TEST(Lv2Notifications, TellEveryControlValueOnceAfterAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A sequence holding one time:Position at frame 0 with the tempo given, as
+/// the atom type `type` (atom:Float, atom:Double, atom:Int or atom:Long), or
+/// an empty sequence when `bpm` is negative.
+struct TimeSequence {
+    union {
+        LV2_Atom_Sequence sequence;
+        uint8_t bytes[256];
+    } buffer{};
+    TimeSequence(double bpm, const char* type = LV2_ATOM__Float) {
+        lv2test::UridMap& urids = lv2test::world().urids;
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init(&forge, urids.mapper());
+        lv2_atom_forge_set_buffer(&forge, buffer.bytes, sizeof buffer.bytes);
+        LV2_Atom_Forge_Frame sequence, object;
+        lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+        if (bpm >= 0.0) {
+            lv2_atom_forge_frame_time(&forge, 0);
+            lv2_atom_forge_object(&forge, &object, 0, urids.map(LV2_TIME__Position));
+            lv2_atom_forge_key(&forge, urids.map(LV2_TIME__beatsPerMinute));
+            if (std::strcmp(type, LV2_ATOM__Double) == 0) {
+                lv2_atom_forge_double(&forge, bpm);
+            } else if (std::strcmp(type, LV2_ATOM__Int) == 0) {
+                lv2_atom_forge_int(&forge, static_cast<int32_t>(bpm));
+            } else if (std::strcmp(type, LV2_ATOM__Long) == 0) {
+                lv2_atom_forge_long(&forge, static_cast<int64_t>(bpm));
+            } else {
+                lv2_atom_forge_float(&forge, static_cast<float>(bpm));
+            }
+            lv2_atom_forge_pop(&forge, &object);
+        }
+        lv2_atom_forge_pop(&forge, &sequence);
+    }
+};
+
+constexpr uint32_t kTimePort = 22;
+constexpr uint32_t kPreDelayInUsePort = 23;
+
+}  // namespace
+
+// A synced pre-delay takes its tempo from the time input: the pre-delay in
+// use goes out on its port, and the sound is PreDelay's at that time.
+// Without a time position the tempo stays as it was (120 BPM at first).
+TEST(Lv2Sync, ATimePositionSetsTheTempoOfASyncedPreDelay) {
+    struct Step {
+        const char* what;
+        double bpm;  ///< of the block's time position; negative for none
+        const char* type;
+        float inUse;  ///< ms
+    };
+    const Step steps[] = {
+        {"no position yet: 120 BPM", -1.0, LV2_ATOM__Float, 250.0f},
+        {"90 BPM as a float", 90.0, LV2_ATOM__Float, 1000.0f / 3.0f},
+        {"no position: stays", -1.0, LV2_ATOM__Float, 1000.0f / 3.0f},
+        {"100 BPM as a double", 100.0, LV2_ATOM__Double, 300.0f},
+        {"150 BPM as an int", 150.0, LV2_ATOM__Int, 200.0f},
+        {"60 BPM as a long", 60.0, LV2_ATOM__Long, 500.0f},
+        {"0 BPM is no tempo", 0.0, LV2_ATOM__Float, 500.0f},
+    };
+    Instance synced(48000), plain(48000);
+    ASSERT_TRUE(synced && plain);
+    std::vector<float> in = testsupport::noise(512, 9);
+    std::vector<float> a(512), b(512);
+    synced.connect(0, in.data());
+    synced.connect(1, in.data());
+    synced.connect(2, a.data());
+    synced.connect(3, a.data());
+    plain.connect(0, in.data());
+    plain.connect(1, in.data());
+    plain.connect(2, b.data());
+    plain.connect(3, b.data());
+    float inUse = -1.0f;
+    synced.connect(kPreDelayInUsePort, &inUse);
+    synced.controls[quorelle::solenne::kPreDelaySync] = 7.0f;  // 1/8
+    synced.activate();
+    plain.activate();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        TimeSequence time(step.bpm, step.type);
+        synced.connect(kTimePort, &time.buffer.sequence);
+        plain.controls[quorelle::solenne::kPreDelay] = step.inUse;
+        for (int block = 0; block < 4; ++block) {
+            synced.run(512);
+            plain.run(512);
+            EXPECT_FLOAT_EQ(inUse, step.inUse);
+            ASSERT_EQ(a, b) << "block " << block;
+        }
+    }
+}

@@ -65,6 +65,18 @@ int main(int argc, char** argv) {
         {"Width 150 %", {{kStereoWidth, 150.0}}},
         {"Modulation 100 %", {{kModulation, 100.0}}},
         {"all four", {{kLowCut, 200.0}, {kHighCut, 5000.0}, {kStereoWidth, 150.0}, {kModulation, 100.0}}},
+        {"Freeze on", {{kFreeze, 1.0}}},
+        {"Ducking 12 dB", {{kDucking, 12.0}}},
+        {"Sync 1/8", {{kPreDelaySync, 7.0}}},
+        {"these three", {{kFreeze, 1.0}, {kDucking, 12.0}, {kPreDelaySync, 7.0}}},
+        {"all seven",
+         {{kLowCut, 200.0},
+          {kHighCut, 5000.0},
+          {kStereoWidth, 150.0},
+          {kModulation, 100.0},
+          {kFreeze, 1.0},
+          {kDucking, 12.0},
+          {kPreDelaySync, 7.0}}},
     };
     std::vector<std::unique_ptr<Contender>> contenders;
     for (const Setting& s : settings) contenders.push_back(std::make_unique<Contender>(s));

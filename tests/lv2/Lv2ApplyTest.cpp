@@ -62,10 +62,13 @@ TEST(Lv2Apply, RendersAFileThroughTheBundleAsTheCommandLineDoes) {
     std::copy(noise.begin(), noise.end(), input.begin());
     ASSERT_TRUE(writeStereo(root / "in.wav", input));
 
-    // The wet sound only, with the cuts and the width in use.
+    // The wet sound only, with the cuts, the width, ducking and a synced
+    // pre-delay in use (lv2apply sends no time: 120 BPM, as the command line
+    // without a tempo).
     const std::string command = "env LV2_PATH='" + (root / "lv2").string() + "' '" SOLENNE_LV2APPLY "' -i '" +
                                 (root / "in.wav").string() + "' -o '" + (root / "out.wav").string() +
                                 "' -c mix 100 -c reverb_time 1.5 -c low_cut 150 -c high_cut 9000 -c width 160"
+                                " -c ducking 10 -c predelay_sync 7"
                                 " https://www.tamsk.audio/lv2/solenne 2>'" +
                                 (root / "err.txt").string() + "'";
     const int status = std::system(command.c_str());
@@ -83,7 +86,8 @@ TEST(Lv2Apply, RendersAFileThroughTheBundleAsTheCommandLineDoes) {
                                (root / "render.wav").string() +
                                "' --plugin '" SOLENNE_TEST_BUNDLE
                                "' --tail 0 --quiet --set MasterMix=100 --set ReverbTime=1.5"
-                               " --set 'Low Cut=150' --set 'High Cut=9000' --set Width=160";
+                               " --set 'Low Cut=150' --set 'High Cut=9000' --set Width=160"
+                               " --set Ducking=10 --set 'PreDelay Sync=1/8'";
     const int rendered = std::system(render.c_str());
     EXPECT_TRUE(WIFEXITED(rendered) && WEXITSTATUS(rendered) == 0) << render;
     SF_INFO renderInfo{};

@@ -108,7 +108,7 @@ TEST_F(ModuleFactory, ListsProcessorThenControllerWithEveryField) {
         EXPECT_EQ(c2.classFlags, e.flags);
         EXPECT_EQ(text8(c2.subCategories, sizeof c2.subCategories), e.subCategories);
         EXPECT_EQ(text8(c2.vendor, sizeof c2.vendor), "");
-        EXPECT_EQ(text8(c2.version, sizeof c2.version), "1.1.0");
+        EXPECT_EQ(text8(c2.version, sizeof c2.version), "1.2.0");
         EXPECT_EQ(text8(c2.sdkVersion, sizeof c2.sdkVersion), "VST 3.8.1");
 
         PClassInfoW w;
@@ -120,7 +120,7 @@ TEST_F(ModuleFactory, ListsProcessorThenControllerWithEveryField) {
         EXPECT_EQ(w.classFlags, e.flags);
         EXPECT_EQ(text8(w.subCategories, sizeof w.subCategories), e.subCategories);
         EXPECT_EQ(vsthost::toUtf8(w.vendor, PClassInfoW::kVendorSize), "");
-        EXPECT_EQ(vsthost::toUtf8(w.version, PClassInfoW::kVersionSize), "1.1.0");
+        EXPECT_EQ(vsthost::toUtf8(w.version, PClassInfoW::kVersionSize), "1.2.0");
         EXPECT_EQ(vsthost::toUtf8(w.sdkVersion, PClassInfoW::kVersionSize), "VST 3.8.1");
     }
     PClassInfo beyond;

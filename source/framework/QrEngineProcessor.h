@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "framework/QrAudioEffect.h"
+#include "plugin_core/EngineDriver.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
-#include "plugin_core/EngineDriver.h"
 #include "reverb/QrDspEngine.h"
 
 namespace quorelle {

@@ -19,6 +19,14 @@ void addEditorCommand(CLI::App& app);
 /// Adds --plugin, --preset, --preset-file and --set to a command.
 void addSessionOptions(CLI::App& command, SessionOptions& options);
 
+/// The fastest tempo --tempo takes, in BPM.
+constexpr double kMaxTempo = 1000.0;
+/// Reads a --tempo value: a finite decimal number above 0, up to kMaxTempo,
+/// with nothing after it. False when `text` is not one.
+bool readTempo(const std::string& text, double& bpm);
+/// Adds --tempo to a command that renders.
+void addTempoOption(CLI::App& command, SessionOptions& options);
+
 /// Prints "solenne: <message>" on stderr and ends the command with exit code 1.
 [[noreturn]] void fail(const std::string& message);
 

@@ -31,7 +31,7 @@ bool measureImpulseResponse(const SessionOptions& options, double sampleRate, in
                             ImpulseResponse& ir, std::string& error) {
     const std::unique_ptr<PluginSession> session = PluginSession::open(options, error);
     if (!session || !session->start(sampleRate, 2, error)) return false;
-    const int64_t length = frames > 0 ? frames : std::max<int64_t>(session->tailSamples(), 1);
+    const int64_t length = frames > 0 ? frames : std::max<int64_t>(session->automaticTail(sampleRate), 1);
     ir.audio = renderImpulse(*session, sampleRate, length);
     ir.setReverbTime = session->reverbTimeSeconds();
     ir.description = session->description();

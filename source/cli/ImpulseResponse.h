@@ -18,7 +18,8 @@ struct ImpulseResponse {
 };
 
 /// Opens the plug-in with `options`, renders its response at `sampleRate`
-/// for `frames` frames (0: the plug-in's reported tail), renders it again
+/// for `frames` frames (0: the plug-in's reported tail, capped when it is
+/// endless; see PluginSession::automaticTail), renders it again
 /// with the mix at 100 % and measures the decay of that. False with `error`
 /// when the plug-in cannot be opened or started.
 bool measureImpulseResponse(const SessionOptions& options, double sampleRate, int64_t frames,

@@ -48,11 +48,13 @@ void printParameters(const vsthost::Module& module) {
         if (c->getParameterInfo(i, info) != Steinberg::kResultOk) continue;
         const std::string range =
             controller->valueText(info.id, 0.0) + " .. " + controller->valueText(info.id, 1.0);
-        std::printf(
-            "  %-10u  %-24s  %-5s  %-32s  %s%s\n", info.id, vsthost::toUtf8(info.title, 128).c_str(),
-            vsthost::toUtf8(info.units, 128).c_str(), range.c_str(),
-            controller->valueText(info.id, info.defaultNormalizedValue).c_str(),
-            (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) ? "  (program change)" : "");
+        std::printf("  %-10u  %-24s  %-5s  %-32s  %s%s\n", info.id, vsthost::toUtf8(info.title, 128).c_str(),
+                    vsthost::toUtf8(info.units, 128).c_str(), range.c_str(),
+                    controller->valueText(info.id, info.defaultNormalizedValue).c_str(),
+                    (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) ? "  (program change)"
+                    : (info.flags & Steinberg::Vst::ParameterInfo::kIsReadOnly)
+                        ? "  (read-only: the plug-in reports it)"
+                        : "");
     }
     Steinberg::Vst::IUnitInfo* units = controller->units();
     if (!units) return;

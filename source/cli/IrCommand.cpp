@@ -95,9 +95,12 @@ void addIrCommand(CLI::App& app) {
     cmd->add_option("--rate", options->rate, "Sample rate in Hz")
         ->check(CLI::Range(8000.0, 384000.0))
         ->capture_default_str();
-    cmd->add_option("--length", options->seconds, "Length in seconds (default: the plug-in's reported tail)")
+    cmd->add_option("--length", options->seconds,
+                    "Length in seconds (default: the plug-in's reported tail; 30 s while Freeze holds the "
+                    "sound for ever)")
         ->check(CLI::Range(0.0, 600.0));
     addSessionOptions(*cmd, options->session);
+    addTempoOption(*cmd, options->session);
     cmd->callback([options]() { runIr(*options); });
 }
 

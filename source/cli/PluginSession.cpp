@@ -86,6 +86,10 @@ std::unique_ptr<PluginSession> PluginSession::open(const SessionOptions& options
     session->host_.follow(session->controller_->controller());
     session->block_ = std::max(1, options.block);
     session->useDouble_ = options.useDouble;
+    // What the processor reports after a block reaches the controller at
+    // the host's next idle, as in a DAW.
+    session->processor_->setOutputListener(&session->host_);
+    session->processor_->setTempo(options.tempo);
 
     std::vector<std::string> parts;
     if (!options.presetFile.empty()) {
@@ -108,6 +112,7 @@ std::unique_ptr<PluginSession> PluginSession::open(const SessionOptions& options
 }
 
 PluginSession::~PluginSession() {
+    if (processor_) processor_->setOutputListener(nullptr);
     host_.follow(nullptr);
     processor_.reset();
     controller_.reset();
@@ -190,17 +195,22 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
         if (c->getParameterInfo(i, info) != kResultOk || (info.flags & ParameterInfo::kIsProgramChange))
             continue;
         const std::string title = vsthost::toUtf8(info.title, 128);
-        titles += (titles.empty() ? "" : ", ") + title;
+        const bool readOnly = (info.flags & ParameterInfo::kIsReadOnly) != 0;
+        if (!readOnly) titles += (titles.empty() ? "" : ", ") + title;
         std::string compact = lower(title);
         compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
         std::string wanted = name;
         wanted.erase(std::remove(wanted.begin(), wanted.end(), ' '), wanted.end());
         if (lower(title) != name && compact != wanted) continue;
+        if (readOnly) {
+            error = title + " is a value the plug-in reports (read-only); it cannot be set";
+            return false;
+        }
 
         double normalized = -1.0;
+        std::string entries;
         if (info.stepCount > 0) {
             // A list entry by its name; a number is the entry's index.
-            std::string entries;
             for (int32 s = 0; s <= info.stepCount; ++s) {
                 const double v = static_cast<double>(s) / info.stepCount;
                 const std::string entry = controller_->valueText(info.id, v);
@@ -218,7 +228,8 @@ bool PluginSession::applySetting(const std::string& setting, std::string& error)
             }
         }
         if (normalized < 0.0 && info.stepCount > 0) {
-            error = "'" + value + "' is not an entry of " + title + " (give an entry name or index)";
+            error = "'" + value + "' is not an entry of " + title +
+                    " (give an entry name or index: " + entries + ")";
             return false;
         }
         if (normalized < 0.0) {
@@ -291,6 +302,15 @@ bool PluginSession::start(double sampleRate, int channels, std::string& error) {
 
 uint32_t PluginSession::tailSamples() const { return processor_->processor()->getTailSamples(); }
 
+int64_t PluginSession::automaticTail(double sampleRate) const {
+    const uint32_t tail = tailSamples();
+    if (tail != kInfiniteTail) return tail;
+    std::fprintf(stderr,
+                 "solenne: the plug-in reports an endless tail (Freeze is on): rendering %g s of it\n",
+                 kEndlessTailSeconds);
+    return static_cast<int64_t>(std::llround(kEndlessTailSeconds * sampleRate));
+}
+
 double PluginSession::reverbTimeSeconds() const {
     IEditController* c = controller_->controller();
     for (int32 i = 0; i < c->getParameterCount(); ++i) {
@@ -334,6 +354,8 @@ Audio PluginSession::render(const Audio& input, int64_t extraFrames, const Progr
         }
         if (progress) progress(start + n, total);
     }
+    // What the last block reported reaches the controller too.
+    host_.idle();
     return out;
 }
 

@@ -26,7 +26,12 @@ struct SessionOptions {
     std::vector<std::string> settings;  ///< NAME=VALUE, applied last, in order
     int block = 512;
     bool useDouble = false;
+    double tempo = 0.0;  ///< the session's tempo in BPM; 0 for none (the plug-in then assumes 120)
 };
+
+/// How long an automatic tail lasts when the plug-in reports an endless one
+/// (Freeze on holds its sound for as long as it is on).
+constexpr double kEndlessTailSeconds = 30.0;
 
 /// Called while rendering with the frames done and the frames in all.
 using ProgressFunction = std::function<void(int64_t done, int64_t total)>;
@@ -43,6 +48,10 @@ public:
 
     /// The processor's reported tail in samples (after the settings took effect).
     uint32_t tailSamples() const;
+    /// The tail to render after the input when the plug-in decides it: its
+    /// report, or kEndlessTailSeconds at `sampleRate` when the report is an
+    /// endless tail, said once on stderr.
+    int64_t automaticTail(double sampleRate) const;
 
     /// Renders `input` followed by `extraFrames` of silence, block by block.
     Audio render(const Audio& input, int64_t extraFrames, const ProgressFunction& progress = nullptr);

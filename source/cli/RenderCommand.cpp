@@ -24,7 +24,7 @@ struct RenderOptions {
 double decibels(double level) { return level > 0.0 ? 20.0 * std::log10(level) : -INFINITY; }
 
 int64_t tailFrames(const std::string& tail, PluginSession& session, double sampleRate) {
-    if (tail == "auto") return session.tailSamples();
+    if (tail == "auto") return session.automaticTail(sampleRate);
     char* end = nullptr;
     const double seconds = std::strtod(tail.c_str(), &end);
     if (end == tail.c_str() || *end != '\0' || !(seconds >= 0.0) || seconds > 3600.0)
@@ -85,8 +85,10 @@ void addRenderCommand(CLI::App& app) {
         ->check(CLI::Range(1, 65536))
         ->capture_default_str();
     cmd->add_flag("--double", options->session.useDouble, "Process 64-bit samples");
+    addTempoOption(*cmd, options->session);
     cmd->add_option("--tail", options->tail,
-                    "Seconds of tail after the input, or 'auto' (the plug-in's report)")
+                    "Seconds of tail after the input, or 'auto' (the plug-in's report; 30 s while Freeze "
+                    "holds the sound for ever)")
         ->option_text("SECONDS|auto")
         ->capture_default_str();
     cmd->add_flag("--quiet", options->quiet, "No progress bar and no summary");

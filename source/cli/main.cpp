@@ -1,6 +1,8 @@
 // `solenne`: renders, measures and inspects the Solenne plug-in through the
 // VST3 interfaces, exactly as a DAW drives it.
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -27,6 +29,35 @@ void addSessionOptions(CLI::App& command, SessionOptions& options) {
         .add_option("--set", options.settings,
                     "Set a parameter by title, e.g. ReverbTime=2.5 or \"Room Size=Small Hall\"; repeatable")
         ->option_text("NAME=VALUE");
+}
+
+bool readTempo(const std::string& text, double& bpm) {
+    // A plain decimal number: no hexadecimal, no "inf" or "nan", nothing after it.
+    double value = 0.0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (text.empty() || result.ec != std::errc() || result.ptr != last || !std::isfinite(value) ||
+        !(value > 0.0) || value > kMaxTempo)
+        return false;
+    bpm = value;
+    return true;
+}
+
+void addTempoOption(CLI::App& command, SessionOptions& options) {
+    command
+        .add_option("--tempo", options.tempo,
+                    "The song's tempo in beats per minute (above 0, up to 1000) for PreDelay Sync; without "
+                    "it the plug-in assumes 120")
+        ->option_text("BPM")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                double bpm = 0.0;
+                return readTempo(text, bpm)
+                           ? std::string()
+                           : "takes beats per minute, a number above 0 up to 1000, not '" + text + "'";
+            },
+            "BPM", "tempo"));
 }
 
 [[noreturn]] void fail(const std::string& message) {

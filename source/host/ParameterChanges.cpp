@@ -12,6 +12,18 @@ tresult PLUGIN_API ParamValueQueue::getPoint(int32 index, int32& sampleOffset, P
     return kResultOk;
 }
 
+void ParamValueQueue::reserve(int32 points) {
+    points_.reserve(static_cast<size_t>(points > 0 ? points : 0));
+    fixed_ = true;
+}
+
+bool ParamValueQueue::last(int32& sampleOffset, ParamValue& value) const {
+    if (points_.empty()) return false;
+    sampleOffset = points_.back().offset;
+    value = points_.back().value;
+    return true;
+}
+
 tresult PLUGIN_API ParamValueQueue::addPoint(int32 sampleOffset, ParamValue value, int32& index) {
     size_t at = points_.size();
     while (at > 0 && points_[at - 1].offset > sampleOffset) --at;
@@ -20,6 +32,7 @@ tresult PLUGIN_API ParamValueQueue::addPoint(int32 sampleOffset, ParamValue valu
         index = static_cast<int32>(at - 1);
         return kResultOk;
     }
+    if (fixed_ && points_.size() == points_.capacity()) return kResultFalse;
     points_.insert(points_.begin() + static_cast<std::ptrdiff_t>(at), Point{sampleOffset, value});
     index = static_cast<int32>(at);
     return kResultOk;
@@ -40,6 +53,19 @@ void ParameterChanges::add(ParamID id, int32 sampleOffset, ParamValue value) {
     if (IParamValueQueue* queue = addParameterData(id, index)) queue->addPoint(sampleOffset, value, index);
 }
 
+bool ParameterChanges::has(ParamID id) const {
+    for (int32 i = 0; i < used_; ++i)
+        if (queues_[static_cast<size_t>(i)]->id() == id) return true;
+    return false;
+}
+
+void ParameterChanges::reserve(int32 queues, int32 pointsPerQueue) {
+    while (static_cast<int32>(queues_.size()) < queues)
+        queues_.push_back(std::make_unique<ParamValueQueue>());
+    for (auto& queue : queues_) queue->reserve(pointsPerQueue);
+    fixed_ = true;
+}
+
 IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData(int32 index) {
     if (index < 0 || index >= used_) return nullptr;
     return queues_[static_cast<size_t>(index)].get();
@@ -52,7 +78,10 @@ IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData(const ParamID& i
             return queues_[static_cast<size_t>(i)].get();
         }
     }
-    if (used_ == static_cast<int32>(queues_.size())) queues_.push_back(std::make_unique<ParamValueQueue>());
+    if (used_ == static_cast<int32>(queues_.size())) {
+        if (fixed_) return nullptr;
+        queues_.push_back(std::make_unique<ParamValueQueue>());
+    }
     queues_[static_cast<size_t>(used_)]->reset(id);
     index = used_++;
     return queues_[static_cast<size_t>(index)].get();

@@ -1,6 +1,11 @@
 #pragma once
 // The host's side of parameter changes: queues of (offset, value) points per
-// parameter, handed to a processor in ProcessData::inputParameterChanges.
+// parameter, handed to a processor in ProcessData::inputParameterChanges, and
+// the ones a processor writes into ProcessData::outputParameterChanges.
+//
+// An object the audio thread writes into has a fixed capacity, reserved
+// before processing starts: it then never allocates, and refuses a queue or a
+// point beyond its room as a real host's does.
 //
 // These objects belong to the host that created them; the plug-in only borrows
 // them during a call, so reference counting is nominal and never deletes.
@@ -20,7 +25,12 @@ public:
         id_ = id;
         points_.clear();
     }
+    /// Room for `points` points, and no more from now on (addPoint refuses).
+    void reserve(Steinberg::int32 points);
+    /// The last point's value and offset; false when the queue has none.
+    bool last(Steinberg::int32& sampleOffset, Steinberg::Vst::ParamValue& value) const;
 
+    Steinberg::Vst::ParamID id() const { return id_; }
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id_; }
     Steinberg::int32 PLUGIN_API getPointCount() override {
         return static_cast<Steinberg::int32>(points_.size());
@@ -42,6 +52,7 @@ private:
     };
     Steinberg::Vst::ParamID id_;
     std::vector<Point> points_;
+    bool fixed_ = false;
 };
 
 class ParameterChanges final : public Steinberg::Vst::IParameterChanges {
@@ -51,6 +62,15 @@ public:
     /// Convenience: adds one point for `id`, creating its queue when needed.
     void add(Steinberg::Vst::ParamID id, Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value);
     bool empty() const { return used_ == 0; }
+    /// Whether a queue for `id` is in use.
+    bool has(Steinberg::Vst::ParamID id) const;
+    /// The queue in use at `index` (0 to getParameterCount() - 1).
+    const ParamValueQueue& queue(Steinberg::int32 index) const {
+        return *queues_[static_cast<size_t>(index)];
+    }
+    /// Room for `queues` queues of `pointsPerQueue` points each, allocated
+    /// now; from now on the object never grows (it refuses what does not fit).
+    void reserve(Steinberg::int32 queues, Steinberg::int32 pointsPerQueue);
 
     Steinberg::int32 PLUGIN_API getParameterCount() override { return used_; }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
@@ -64,6 +84,18 @@ public:
 private:
     std::vector<std::unique_ptr<ParamValueQueue>> queues_;
     Steinberg::int32 used_ = 0;
+    bool fixed_ = false;
+};
+
+/// Hears, after each block, the value the processor wrote for a parameter in
+/// the block's output changes (the last point of its queue). Called on the
+/// thread that processed the block, right after the processor's process call
+/// returned: it must not allocate, lock or wait. A host hands the values on
+/// to its UI thread, where the controller gets them.
+class ProcessorOutputListener {
+public:
+    virtual ~ProcessorOutputListener() = default;
+    virtual void processorReported(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) = 0;
 };
 
 }  // namespace vsthost

@@ -5,6 +5,18 @@ using namespace Steinberg::Vst;
 
 namespace vsthost {
 
+ParameterRouter::ParameterRouter() : reports_(kReportCapacity) {}
+
+void ParameterRouter::processorReported(ParamID id, ParamValue value) {
+    const size_t w = written_.load(std::memory_order_relaxed);
+    if (w - read_.load(std::memory_order_acquire) >= kReportCapacity) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    reports_[w % kReportCapacity] = Report{id, value};
+    written_.store(w + 1, std::memory_order_release);
+}
+
 void ParameterRouter::follow(IEditController* controller) {
     controller_ = controller;
     known_.clear();
@@ -37,6 +49,15 @@ void ParameterRouter::idle() {
         pending_.add(id, 0, value);
     }
     received_.clear();
+    // Then what the processor reported, in order, on this (the UI) thread.
+    const size_t end = written_.load(std::memory_order_acquire);
+    for (size_t r = read_.load(std::memory_order_relaxed); r != end; ++r) {
+        const Report report = reports_[r % kReportCapacity];
+        if (pending_.has(report.id)) continue;  // the host's own value is newer
+        if (controller_) controller_->setParamNormalized(report.id, report.value);
+        known_[report.id] = report.value;
+    }
+    read_.store(end, std::memory_order_release);
 }
 
 tresult PLUGIN_API ParameterRouter::restartComponent(int32 flags) {
@@ -55,7 +76,9 @@ void ParameterRouter::readAll(bool queueChanges) {
         const auto it = known_.find(info.id);
         const bool changed = it == known_.end() || it->second != value;
         known_[info.id] = value;
-        if (queueChanges && changed) pending_.add(info.id, 0, value);
+        // A read-only value is the processor's own: nothing to send it.
+        const bool readOnly = (info.flags & ParameterInfo::kIsReadOnly) != 0;
+        if (queueChanges && changed && !readOnly) pending_.add(info.id, 0, value);
     }
 }
 

@@ -50,9 +50,9 @@ std::unique_ptr<ProcessorInstance> ProcessorInstance::adopt(IPtr<IComponent> com
         error = "the component is not an audio processor";
         return nullptr;
     }
-    instance->context_ = std::make_unique<HostContext>();
+    instance->host_ = std::make_unique<HostContext>();
     PluginCall call("initialize");
-    if (instance->component_->initialize(instance->context_.get()) != kResultOk) {
+    if (instance->component_->initialize(instance->host_.get()) != kResultOk) {
         error = "the processor's initialize failed";
         instance->processor_ = nullptr;
         instance->component_ = nullptr;
@@ -69,8 +69,55 @@ std::unique_ptr<ProcessorInstance> ProcessorInstance::create(const Module& modul
 }
 
 tresult ProcessorInstance::process(ProcessData& data) {
-    PluginCall call("process");
-    return processor_->process(data);
+    ProcessContext* const givenContext = data.processContext;
+    IParameterChanges* const givenOutput = data.outputParameterChanges;
+    if (!givenContext) {
+        const double tempo = tempo_.load(std::memory_order_relaxed);
+        context_ = ProcessContext();
+        context_.state = ProcessContext::kPlaying | ProcessContext::kContTimeValid;
+        if (tempo > 0.0) context_.state |= ProcessContext::kTempoValid;
+        context_.sampleRate = sampleRate_;
+        context_.projectTimeSamples = position_;
+        context_.continousTimeSamples = position_;
+        context_.tempo = tempo > 0.0 ? tempo : 0.0;
+        data.processContext = &context_;
+    }
+    if (!givenOutput) {
+        output_.clear();
+        data.outputParameterChanges = &output_;
+    }
+    tresult result = kResultOk;
+    {
+        PluginCall call("process");
+        result = processor_->process(data);
+    }
+    // The processor's call is over: what it reported may go on now.
+    if (!givenContext && data.numSamples > 0) position_ += data.numSamples;
+    if (!givenOutput && listener_) forwardOutput(data.inputParameterChanges);
+    data.processContext = givenContext;
+    data.outputParameterChanges = givenOutput;
+    return result;
+}
+
+void ProcessorInstance::forwardOutput(IParameterChanges* input) {
+    for (int32 q = 0; q < output_.getParameterCount(); ++q) {
+        const ParamValueQueue& reported = output_.queue(q);
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (!reported.last(offset, value)) continue;
+        bool overridden = false;
+        const int32 inputs = input ? input->getParameterCount() : 0;
+        for (int32 i = 0; i < inputs && !overridden; ++i) {
+            IParamValueQueue* sent = input->getParameterData(i);
+            if (!sent || sent->getParameterId() != reported.id()) continue;
+            const int32 points = sent->getPointCount();
+            int32 sentOffset = 0;
+            ParamValue sentValue = 0.0;
+            overridden = points > 0 && sent->getPoint(points - 1, sentOffset, sentValue) == kResultOk &&
+                         sentOffset >= offset;
+        }
+        if (!overridden) listener_->processorReported(reported.id(), value);
+    }
 }
 
 ProcessorInstance::~ProcessorInstance() {
@@ -94,6 +141,10 @@ tresult ProcessorInstance::setup(double sampleRate, int32_t maxBlock, SymbolicSa
     setup.symbolicSampleSize = sampleSize;
     setup.maxSamplesPerBlock = maxBlock;
     setup.sampleRate = sampleRate;
+    sampleRate_ = sampleRate;
+    // The processor's output changes are written on the audio thread: their
+    // room is allocated here, once.
+    output_.reserve(kOutputQueues, kOutputPoints);
     PluginCall call("setupProcessing");
     return processor_->setupProcessing(setup);
 }
@@ -102,6 +153,8 @@ tresult ProcessorInstance::setActive(bool active) {
     PluginCall call("setActive");
     const tresult result = component_->setActive(active);
     if (result == kResultOk) active_ = active;
+    // The transport starts again from the beginning with each activation.
+    if (result == kResultOk && active) position_ = 0;
     return result;
 }
 

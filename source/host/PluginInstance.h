@@ -3,6 +3,7 @@
 // initialized with the host context, set up, activated, processed, saved and
 // restored through the VST3 interfaces only.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,10 +12,12 @@
 #include "host/GuardedController.h"
 #include "host/HostContext.h"
 #include "host/Module.h"
+#include "host/ParameterChanges.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 namespace vsthost {
@@ -25,6 +28,14 @@ std::unique_ptr<Steinberg::IBStream, void (*)(Steinberg::IBStream*)> makeStream(
 /// Everything written to a stream made by makeStream.
 std::vector<uint8_t> streamBytes(Steinberg::IBStream* stream);
 
+/// Each process call carries what real hosts give with every block: a
+/// ProcessContext (the rate, the transport's sample position counted from the
+/// activation, the session's tempo when it has one) and an object for the
+/// processor's output parameter changes, reserved at set-up. What the
+/// processor writes there goes, once its call has returned, to the output
+/// listener (a host's router, which passes it to the controller on the UI
+/// thread). A caller that puts its own context or output object into the
+/// ProcessData keeps it, and then gets neither filled in nor forwarded.
 class ProcessorInstance {
 public:
     /// Creates the processor class `cid` of `module` and initializes it.
@@ -53,16 +64,45 @@ public:
     Steinberg::tresult setActive(bool active);
     Steinberg::tresult process(Steinberg::Vst::ProcessData& data);
 
+    /// The session's tempo in beats per minute from the next block on; 0 (the
+    /// start) for a session without one, whose blocks carry no kTempoValid.
+    /// Any thread.
+    void setTempo(double bpm) { tempo_.store(bpm > 0.0 ? bpm : 0.0, std::memory_order_relaxed); }
+    double tempo() const { return tempo_.load(std::memory_order_relaxed); }
+    /// Receives the processor's output changes after each block; null for
+    /// none. Set it while no block is being processed.
+    void setOutputListener(ProcessorOutputListener* listener) { listener_ = listener; }
+    /// The context the last block carried (the audio thread's; read it
+    /// between blocks).
+    const Steinberg::Vst::ProcessContext& lastContext() const { return context_; }
+    /// What the processor wrote into the last block's output changes.
+    ParameterChanges& outputChanges() { return output_; }
+
+    /// Room for the processor's output changes, reserved by setup(): queues
+    /// and points per queue.
+    static constexpr int32_t kOutputQueues = 256;
+    static constexpr int32_t kOutputPoints = 16;
+
     std::vector<uint8_t> saveState() const;
     Steinberg::tresult loadState(const std::vector<uint8_t>& bytes);
 
 private:
     ProcessorInstance() = default;
+    /// Hands the listener what the processor reported, leaving out values the
+    /// same block's input set at the report's offset or later: the processor
+    /// applied those after its report, so the report is the older value.
+    void forwardOutput(Steinberg::Vst::IParameterChanges* input);
 
-    std::unique_ptr<HostContext> context_;  ///< its reference counting never deletes: owned here
+    std::unique_ptr<HostContext> host_;  ///< its reference counting never deletes: owned here
     Steinberg::IPtr<Steinberg::Vst::IComponent> component_;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
     bool active_ = false;
+    double sampleRate_ = 0.0;
+    std::atomic<double> tempo_{0.0};
+    Steinberg::Vst::TSamples position_ = 0;  ///< the audio thread's
+    Steinberg::Vst::ProcessContext context_{};
+    ParameterChanges output_;
+    ProcessorOutputListener* listener_ = nullptr;
 };
 
 /// An edit controller as a host holds it, with the recording handler as its

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ TEST(CommandLine, AnswersWhatUsersTypeWithTheRightExitCode) {
         {"info -o x.json" + plugin(), 2, "", "--output requires --moduleinfo", ""},
         {"render in.wav" + plugin(), 2, "", "OUT is required", ""},
         {"render --preset 14 in.wav out.wav" + plugin(), 1, "", "", "closest"},
+        {"render --help", 0, "--tempo BPM", "", ""},
+        {"ir --help", 0, "--tempo BPM", "", ""},
     };
     for (const Case& c : cases) {
         const CliResult r = runCli(c.args);
@@ -66,6 +70,45 @@ TEST(CommandLine, SaysWhenASettingIsClamped) {
         }
     }
     std::remove("/tmp/solenne-clamp-test.wav");
+}
+
+// --tempo takes a tempo a song can have: a plain decimal number above 0, up
+// to 1000 BPM. Anything else is a mistake on the command line (exit 2) whose
+// message names the option and the value, and nothing is written.
+TEST(CommandLine, TempoTakesBeatsPerMinuteAboveZeroUpToAThousand) {
+    struct Case {
+        const char* value;
+        bool good;
+    };
+    const Case cases[] = {
+        {"90", true},   {"0.5", true},      {"1000", true}, {"1e3", true},  {"47.25", true},  {"0", false},
+        {"-90", false}, {"1000.01", false}, {"1e4", false}, {"abc", false}, {"90bpm", false}, {"nan", false},
+        {"inf", false}, {"0x5A", false},    {"", false},    {"9,5", false},
+    };
+    const std::string out = "/tmp/solenne-tempo-test.wav";
+    for (const Case& c : cases) {
+        const std::string tempo = std::string(" --tempo '") + c.value + "'";
+        std::remove(out.c_str());
+        const CliResult ir = runCli("ir " + out + " --length 0.1" + tempo + plugin());
+        // The same option on render: its input is missing, so a good tempo
+        // fails later, on reading the file.
+        const CliResult render = runCli("render /nonexistent/in.wav " + out + tempo + plugin());
+        if (c.good) {
+            EXPECT_EQ(ir.exitCode, 0) << c.value << ": " << ir.err;
+            EXPECT_EQ(render.exitCode, 1) << c.value << ": " << render.err;
+            EXPECT_NE(render.err.find("in.wav"), std::string::npos) << c.value << ": " << render.err;
+            continue;
+        }
+        for (const CliResult* r : {&ir, &render}) {
+            EXPECT_EQ(r->exitCode, 2) << c.value << ": " << r->err;
+            EXPECT_NE(r->err.find("--tempo"), std::string::npos) << c.value << ": " << r->err;
+            EXPECT_NE(r->err.find(std::string("not '") + c.value + "'"), std::string::npos) << r->err;
+            EXPECT_TRUE(r->out.empty()) << c.value << ": " << r->out;
+        }
+        std::ifstream written(out);
+        EXPECT_FALSE(written.good()) << c.value << ": an output was written";
+    }
+    std::remove(out.c_str());
 }
 
 }  // namespace

@@ -16,14 +16,30 @@ TEST(InfoCommand, ShowsVendorClassesIdsCategoriesAndVersions) {
 TEST(InfoCommand, ListsParametersWithRangesAndDefaultsAndThePresets) {
     const CliResult r = runCli(std::string("info --plugin '") + SOLENNE_TEST_BUNDLE + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* expected :
-         {"PreDelay", "0.000 ms .. 1000 ms", "25.00 ms", "Room Size", "Small Closet .. Large Cathedral",
-          "Early Reflection Spread", "Auto .. 120 ms", "-18.000 dB .. 18.00 dB", "Parameters (15)",
-          "Low Cut                   Hz     Off .. 1000 Hz                    Off",
-          "High Cut                  Hz     1000 Hz .. Off                    Off",
-          "Width                     %      0.000 % .. 200.0 %                100.0 %",
-          "Modulation                %      Off .. 100.0 %                    Off", "2147418112", "Factory",
-          "[FP] Ambience 1", "[FP] Plate Wanna-Be", "[FP] Wash"})
+    for (const char* expected : {"PreDelay",
+                                 "0.000 ms .. 1000 ms",
+                                 "25.00 ms",
+                                 "Room Size",
+                                 "Small Closet .. Large Cathedral",
+                                 "Early Reflection Spread",
+                                 "Auto .. 120 ms",
+                                 "-18.000 dB .. 18.00 dB",
+                                 "Parameters (19)",
+                                 "Low Cut                   Hz     Off .. 1000 Hz                    Off",
+                                 "High Cut                  Hz     1000 Hz .. Off                    Off",
+                                 "Width                     %      0.000 % .. 200.0 %                100.0 %",
+                                 "Modulation                %      Off .. 100.0 %                    Off",
+                                 "Freeze                           Off .. On                         Off",
+                                 "Ducking                   dB     Off .. 24.00 dB                   Off",
+                                 "PreDelay Sync                    Off .. 1/2                        Off",
+                                 "PreDelay in use           ms     0.000 ms .. 1000 ms               25.00 "
+                                 "ms  (read-only: the plug-in "
+                                 "reports it)",
+                                 "2147418112",
+                                 "Factory",
+                                 "[FP] Ambience 1",
+                                 "[FP] Plate Wanna-Be",
+                                 "[FP] Wash"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
 }
 

@@ -177,6 +177,9 @@ TEST_F(CliFiles, SettingsByTitleWithUnitsAndByListEntryAgree) {
         {"--set 'Early Reflection Spread=70 ms'", "--set 'early reflection spread = 5'"},
         {"--preset '[FP] Warm Hall'", "--preset 3"},
         {"--preset 'warm hall'", "--preset-file '" + dir + "/presets/Warm Hall.vstpreset'"},
+        {"--set Freeze=On", "--set freeze=1"},
+        {"--set Ducking=12", "--set 'ducking=12 dB'"},
+        {"--set 'PreDelay Sync=1/8'", "--set 'predelaysync=7'"},
     };
     ASSERT_EQ(runCli("presets --export '" + dir + "/presets'" + plugin()).exitCode, 0);
     const std::string a = dir + "/a.wav", b = dir + "/b.wav", plain = dir + "/plain.wav";
@@ -239,9 +242,10 @@ TEST_F(CliFiles, ExportsTheFourteenFactoryPresetsWithTheirValues) {
     };
     for (const Expected& preset : presets) {
         const std::vector<double> values = componentValues(dir + "/p/" + preset.file + ".vstpreset");
-        ASSERT_EQ(values.size(), 14u) << preset.file;
+        ASSERT_EQ(values.size(), 17u) << preset.file;
         std::vector<double> expected(std::begin(preset.values), std::end(preset.values));
-        expected.insert(expected.end(), {20, 20000, 100, 0});
+        // Low Cut, High Cut, Width, Modulation, Freeze, Ducking, PreDelay Sync.
+        expected.insert(expected.end(), {20, 20000, 100, 0, 0, 0, 0});
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR(values[i], expected[i], 1e-9 * (1.0 + std::fabs(expected[i])))
                 << preset.file << ", value " << i;
@@ -259,6 +263,91 @@ TEST_F(CliFiles, FirstPresetByNameSetsItsValues) {
     const CliResult r = runCli("ir '" + wav + "' --preset 'Ambience 1' --length 4" + plugin());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("set 2.50 s"), std::string::npos) << r.out;
+}
+
+// A setting after a preset holds on the controller as on the processor,
+// although the processor reports the preset's own value for it.
+TEST_F(CliFiles, ASettingAfterAPresetHoldsOverThePresetsValue) {
+    const struct {
+        const char* args;
+        const char* set;
+    } cases[] = {{"--preset 'Warm Hall'", "set 2.60 s"},
+                 {"--preset 'Warm Hall' --set ReverbTime=2.5", "set 2.50 s"}};
+    for (const auto& c : cases) {
+        const CliResult r = runCli("ir '" + dir + "/ir.wav' --length 1 " + c.args + plugin());
+        ASSERT_EQ(r.exitCode, 0) << c.args << ": " << r.err;
+        EXPECT_NE(r.out.find(c.set), std::string::npos) << c.args << ":\n" << r.out;
+    }
+}
+
+// Where the late sound of an impulse begins, with the dry sound and the early
+// reflections off: the first non-zero frame after the impulse's own.
+int64_t lateOnset(const std::vector<float>& left) {
+    for (size_t i = 1; i < left.size(); ++i)
+        if (std::fabs(left[i]) > 1e-30f) return static_cast<int64_t>(i);
+    return -1;
+}
+
+// With PreDelay Sync on, the pre-delay is the note length at the session's
+// tempo (120 BPM without --tempo), limited to the PreDelay range; off, the
+// tempo changes nothing. Measured to within a sample against a PreDelay of
+// 100 ms (at 0 the delay line still delays by one sample).
+TEST_F(CliFiles, SyncedPreDelayIsTheNoteLengthAtTheSessionsTempo) {
+    const int rate = 48000;
+    const std::string impulse = dir + "/impulse.wav", out = dir + "/out.wav";
+    writeWav(impulse, Channels(2, std::vector<float>(1, 1.0f)), rate);
+    const std::string lateOnly = "--tail 1.2 --set Early/Late=0 --set MasterMix=100 ";
+    ASSERT_EQ(render(impulse, out, lateOnly + "--set PreDelay=100").exitCode, 0);
+    const int64_t base = lateOnset(readWav(out)[0]);
+    ASSERT_GT(base, 0);
+    const struct {
+        const char* args;
+        double preDelayMs;
+    } cases[] = {
+        {"--set 'PreDelay Sync=1/8' --tempo 90", 1000.0 / 3.0},
+        {"--set 'PreDelay Sync=1/8'", 250.0},
+        {"--set 'PreDelay Sync=1/8' --tempo 120", 250.0},
+        {"--set 'PreDelay Sync=1/4T' --tempo 90", 4000.0 / 9.0},
+        {"--set 'PreDelay Sync=1/16D' --tempo 140", 160.714},
+        {"--set 'PreDelay Sync=1/2' --tempo 30", 1000.0},
+        {"--set PreDelay=100 --tempo 90", 100.0},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = render(impulse, out, lateOnly + c.args);
+        ASSERT_EQ(r.exitCode, 0) << c.args << ": " << r.err;
+        const int64_t onset = lateOnset(readWav(out)[0]);
+        EXPECT_NEAR(static_cast<double>(onset - base), (c.preDelayMs - 100.0) * rate / 1000.0, 1.0) << c.args;
+    }
+}
+
+// Frozen, the plug-in's tail is endless: an automatic tail (render's, and
+// ir's length) stops at 30 s, and the tool says so once.
+TEST_F(CliFiles, AnEndlessTailStopsAtThirtySeconds) {
+    const int rate = 48000;
+    const std::string impulse = dir + "/impulse.wav";
+    writeWav(impulse, Channels(2, std::vector<float>(1, 1.0f)), rate);
+    const struct {
+        std::string args;
+        std::string out;
+        size_t frames;
+    } cases[] = {
+        {"render '" + impulse + "' '" + dir + "/r.wav' --quiet --set Freeze=On", dir + "/r.wav",
+         1 + 30u * rate},
+        {"ir '" + dir + "/ir.wav' --rate 48000 --set Freeze=On", dir + "/ir.wav", 30u * rate},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = runCli(c.args + plugin());
+        ASSERT_EQ(r.exitCode, 0) << c.args << ": " << r.err;
+        size_t notes = 0;
+        for (size_t at = r.err.find("endless tail"); at != std::string::npos;
+             at = r.err.find("endless tail", at + 1))
+            ++notes;
+        EXPECT_EQ(notes, 1u) << r.err;
+        EXPECT_NE(r.err.find("30 s"), std::string::npos) << r.err;
+        const Channels got = readWav(c.out);
+        ASSERT_EQ(got.size(), 2u) << c.args;
+        EXPECT_EQ(got[0].size(), c.frames) << c.args;
+    }
 }
 
 // Each failure: one line naming what and why, a non-zero exit, no output file,
@@ -306,6 +395,12 @@ TEST_F(CliFiles, BadInputFailsCleanlyAndLeavesNoFile) {
          "0 to 13"},
         {"list entry unknown", "render '" + stereo + "' '" + out + "' --set 'Room Size=Garage'", out,
          "Garage"},
+        {"PreDelay Sync entry unknown", "render '" + stereo + "' '" + out + "' --set 'PreDelay Sync=1/7'",
+         out, "'1/7' is not an entry of PreDelay Sync"},
+        {"Freeze neither On nor Off", "render '" + stereo + "' '" + out + "' --set Freeze=maybe", out,
+         "entry name or index: Off, On"},
+        {"the reported pre-delay", "render '" + stereo + "' '" + out + "' --set 'PreDelay in use=100'", out,
+         "read-only"},
         {"list index past the end",
          "render '" + stereo + "' '" + out + "' --set 'Early Reflection Spread=30'", out, "120 ms"},
         {"not NAME=VALUE", "render '" + stereo + "' '" + out + "' --set ReverbTime", out, "NAME=VALUE"},

@@ -61,7 +61,8 @@ TEST(BadArguments, AreRefusedWithAnErrorAndChangeNothing) {
         {"getProgramPitchName(null)", [&] { return units->getProgramPitchName(program, 0, 60, nullptr); }},
         {"getProgramPitchName(99)", [&] { return units->getProgramPitchName(program, 99, 60, text); }},
         {"setUnitProgramData(null)", [&] { return units->setUnitProgramData(0, 0, nullptr); }},
-        {"getParameterInfo(15)", [&] { return c->getParameterInfo(15, param); }},
+        // Seventeen rows, the reported pre-delay and the program change: 0 to 18.
+        {"getParameterInfo(19)", [&] { return c->getParameterInfo(19, param); }},
         {"getParameterInfo(-1)", [&] { return c->getParameterInfo(-1, param); }},
         {"getParamStringByValue(unknown id)", [&] { return c->getParamStringByValue(99, 0.5, text); }},
         {"getParamStringByValue(null)", [&] { return c->getParamStringByValue(0, 0.5, nullptr); }},

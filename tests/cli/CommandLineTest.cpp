@@ -37,9 +37,15 @@ TEST(CommandLine, AnswersWhatUsersTypeWithTheRightExitCode) {
     for (const Case& c : cases) {
         const CliResult r = runCli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
-        if (*c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
-        if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
-        if (*c.notErr) EXPECT_EQ(r.err.find(c.notErr), std::string::npos) << c.args << "\n" << r.err;
+        if (*c.out) {
+            EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+        }
+        if (*c.err) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+        }
+        if (*c.notErr) {
+            EXPECT_EQ(r.err.find(c.notErr), std::string::npos) << c.args << "\n" << r.err;
+        }
     }
 }
 

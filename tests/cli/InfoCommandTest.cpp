@@ -9,7 +9,7 @@ TEST(InfoCommand, ShowsVendorClassesIdsCategoriesAndVersions) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* expected : {"Tamsk", "Solenne", "SolenneController", "3E91C6B55D07A2F8C4A81B6000000001",
                                  "3E91C6B55D07A2F8C4A81B6100000002", "Audio Module Class",
-                                 "Component Controller Class", "Fx|Reverb", "1.1.0", "VST 3.8.1"})
+                                 "Component Controller Class", "Fx|Reverb", "1.2.0", "VST 3.8.1"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
 }
 

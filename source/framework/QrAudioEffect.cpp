@@ -113,6 +113,17 @@ bool lastPoint(IParamValueQueue* queue, ParamValue& value) {
     return lastPoint(queue, value, offset);
 }
 
+/// Whether the block's input changes hold a point for parameter `id`.
+bool setsParameter(IParameterChanges* input, ParamID id) {
+    if (!input) return false;
+    const int32 queues = input->getParameterCount();
+    for (int32 q = 0; q < queues; ++q) {
+        IParamValueQueue* queue = input->getParameterData(q);
+        if (queue && queue->getParameterId() == id && queue->getPointCount() > 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool QrAudioEffect::readParameterChanges(ProcessData& data) {
@@ -131,7 +142,7 @@ bool QrAudioEffect::readParameterChanges(ProcessData& data) {
                 continue;
             const int32_t index = programIndexFor(value, static_cast<int32_t>(presets->size()));
             applyFactoryPreset(index);
-            reportFactoryPreset(data.outputParameterChanges, index, offset);
+            reportFactoryPreset(data.outputParameterChanges, changes, index, offset);
             programChanged = true;
         }
     }
@@ -155,12 +166,16 @@ void QrAudioEffect::applyFactoryPreset(int32_t index) {
     }
 }
 
-void QrAudioEffect::reportFactoryPreset(IParameterChanges* output, int32_t index, int32 offset) {
+void QrAudioEffect::reportFactoryPreset(IParameterChanges* output, IParameterChanges* input, int32_t index,
+                                        int32 offset) {
     const std::vector<FactoryPreset>* presets = getFactoryPresets();
     if (!output || !presets || index < 0 || index >= static_cast<int32_t>(presets->size())) return;
     for (const auto& [id, plain] : (*presets)[static_cast<size_t>(index)].settings) {
         const ParamDescriptor* row = paramRegistry.find(static_cast<uint32_t>(id));
         if (!row) continue;
+        // A value the host sets in the same block ends up as the host set
+        // it: the preset's would tell the host something that does not hold.
+        if (setsParameter(input, row->id)) continue;
         int32 queueIndex = 0;
         IParamValueQueue* queue = output->addParameterData(row->id, queueIndex);
         int32 pointIndex = 0;

@@ -63,8 +63,10 @@ protected:
     void applyFactoryPreset(int32_t index);
     /// Tells the host the values of factory preset `index` at `offset` through
     /// the block's output changes (when it gave some), so that a host that
-    /// hears of the preset from nowhere else still shows and saves them.
-    void reportFactoryPreset(Steinberg::Vst::IParameterChanges* output, int32_t index,
+    /// hears of the preset from nowhere else still shows and saves them;
+    /// values the block's `input` also sets are left out (the host's stand).
+    void reportFactoryPreset(Steinberg::Vst::IParameterChanges* output,
+                             Steinberg::Vst::IParameterChanges* input, int32_t index,
                              Steinberg::int32 offset);
 
     ParamRegistry paramRegistry;

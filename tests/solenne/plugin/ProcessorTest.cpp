@@ -265,7 +265,8 @@ TEST(Processor, LastPointOfEachQueueBecomesThePlainValue) {
 
 // A host that never hears from the controller (no UI loop to carry its
 // restart) learns a factory program's values from the processor: every
-// value at the program's offset in the block's output changes. Blocks
+// value at the program's offset in the block's output changes, but for those
+// the host sets in the same block. Blocks
 // without a program change report nothing, and so does a value past the list.
 TEST(Processor, AFactoryProgramIsReportedInTheOutputChangesAtItsOffset) {
     const std::vector<quorelle::FactoryPreset>& presets = quorelle::solenne::getFactoryPresetList();
@@ -302,7 +303,14 @@ TEST(Processor, AFactoryProgramIsReportedInTheOutputChangesAtItsOffset) {
             EXPECT_TRUE(queues.empty()) << c.what;
             continue;
         }
-        const auto& settings = presets[static_cast<size_t>(c.preset)].settings;
+        // Values the block's input also sets are the host's: not reported.
+        std::vector<std::pair<int32_t, double>> settings;
+        for (const auto& setting : presets[static_cast<size_t>(c.preset)].settings) {
+            bool set = false;
+            for (const auto& point : c.points)
+                set = set || std::get<0>(point) == static_cast<ParamID>(setting.first);
+            if (!set) settings.push_back(setting);
+        }
         ASSERT_EQ(queues.size(), settings.size()) << c.what;
         for (size_t q = 0; q < queues.size(); ++q) {
             IParamValueQueue* queue = queues[q];

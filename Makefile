@@ -7,7 +7,7 @@ PREFIX_BIN ?= $(HOME)/.local/bin
 VST3_DIR ?= $(HOME)/.vst3
 LV2_DIR ?= $(HOME)/.lv2
 
-.PHONY: all setup configure build build-windows dist demo install test test-format test-release test-dist test-windows test-asan test-tsan test-fuzz bench tidy clean
+.PHONY: all setup configure build build-windows dist deb demo install test test-format test-release test-dist test-windows test-asan test-tsan test-fuzz bench tidy clean
 
 all: build
 
@@ -39,8 +39,9 @@ test: test-format test-release test-dist test-windows test-asan test-tsan test-f
 test-format: setup
 	@bash scripts/check_format.sh
 
+# (The Debian package's tests, label "package", run in test-dist.)
 test-release: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE package
 
 # The Windows module and the test suites that need no editor, cross-built with
 # MinGW-w64 and run under Wine in a prefix of the build folder's own; the
@@ -53,14 +54,21 @@ build-windows: setup
 test-windows: dist
 	@cd build-win64 && ctest --output-on-failure -j $(JOBS)
 
-# The release archives in dist/: the Windows installer and the Linux tarball.
+# The release files in dist/: the Windows installer, the Linux tarball and
+# the Debian package.
 dist: build build-windows
 	@bash scripts/make_dist.sh $(BUILD_DIR) build-win64 dist
 
+# The Debian package alone, from the Linux build.
+deb: build
+	@bash scripts/make_deb.sh $(BUILD_DIR) dist
+
 # The Linux archive unpacked, installed into folders of its own, played and
-# uninstalled (the Windows installer's test runs with the Windows tests).
+# uninstalled; then the Debian package's lintian check and its install on this
+# system, alone (the Windows installer's test runs with the Windows tests).
 test-dist: dist
 	@bash scripts/test_linux_archive.sh dist/Solenne-$$(sed -n 's/^project(Solenne VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)-linux-x86_64.tar.gz $(BUILD_DIR)/archive-test
+	@cd $(BUILD_DIR) && ctest --output-on-failure -L package
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \

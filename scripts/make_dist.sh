@@ -4,6 +4,7 @@
 #   Solenne-<version>-linux-x86_64.tar.gz  the VST3 bundle, the LV2 bundle,
 #                                          the tool and an install script
 #   Solenne-<version>-win64-setup.exe      the installer (NSIS)
+#   solenne_<version>-1_amd64.deb          the Debian package (make_deb.sh)
 # The version is the one the module reports. Each file is written under a
 # temporary name and renamed when complete.
 set -euo pipefail
@@ -38,6 +39,7 @@ folder="$staging/$name"
 bash "$source_dir/scripts/stage_linux.sh" "$linux_build" "$folder"
 tar --sort=name --mtime="@0" --owner=0 --group=0 --numeric-owner -C "$staging" -czf "$staging/$name.tar.gz" "$name"
 mv "$staging/$name.tar.gz" "$out/$name.tar.gz"
+deb=$(bash "$source_dir/scripts/make_deb.sh" "$linux_build" "$out")
 
 # Windows: the installer. Its licence page and notices get Windows line ends.
 docs="$staging/docs"
@@ -58,4 +60,4 @@ makensis -V2 -NOCD \
   "-DOUTFILE=$staging/$setup" "$source_dir/packaging/windows/Solenne.nsi"
 mv "$staging/$setup" "$out/$setup"
 
-echo "make_dist: $out/$name.tar.gz, $out/$setup"
+echo "make_dist: $out/$name.tar.gz, ${deb#make_deb: }, $out/$setup"

@@ -18,6 +18,7 @@ packages=(
   g++-mingw-w64-x86-64-posix googletest  # the Windows module and tests, cross-built
   wine64                        # ... and run
   nsis                          # the Windows installer (make dist)
+  dpkg-dev lintian man-db       # the Debian package (make dist): its tools, its check, the manual page
   ardour                        # the DAW the Ardour suite drives headless (ardour7-lua)
   lv2-dev                       # the LV2 headers, and lv2_validate with the LV2 schemas
   liblilv-dev lilv-utils        # the LV2 tests' host library and lv2apply

@@ -46,8 +46,10 @@ std::vector<std::string> pluginSearchPlaces(const std::string& toolPath, const c
     };
     if (!toolPath.empty()) {
         const std::string toolFolder = folderOf(toolPath);
+        const std::string prefix = folderOf(toolFolder);
         add(bundleIn(toolFolder));
-        add(bundleIn(folderOf(toolFolder)));
+        add(bundleIn(prefix));
+        add(bundleIn((prefix == "/" ? std::string() : prefix) + "/lib/vst3"));
     }
     if (vst3Dir && *vst3Dir) add(bundleIn(withoutTrailingSlashes(vst3Dir)));
     if (home && *home) add(bundleIn(withoutTrailingSlashes(home) + "/.vst3"));

@@ -8,8 +8,12 @@
 //      finds the bundle that came with it, wherever VST3_DIR pointed;
 //   2. in the unpacked release folder: <tool's folder>/../Solenne.vst3 (the
 //      archive keeps the tool in bin/ and the bundle at the top);
-//   3. in $VST3_DIR, when it is set;
-//   4. where Linux hosts look: ~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3.
+//   3. in the plug-in folder of the tool's own installation:
+//      <tool's folder>/../lib/vst3/Solenne.vst3, so the packaged tool
+//      (/usr/bin/solenne) loads the packaged bundle (/usr/lib/vst3) even when
+//      the user also has a copy in ~/.vst3;
+//   4. in $VST3_DIR, when it is set;
+//   5. where Linux hosts look: ~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3.
 // The tool's folder is its real location (/proc/self/exe), so a symbolic link
 // to the tool in some other folder changes nothing. The search uses no path
 // known at build time: a copy of the build's tool installed elsewhere never

@@ -95,8 +95,9 @@ bool systemHasBundle() {
 }  // namespace
 
 // Places are folders under the scratch root: "prefix/bin" holds the tool,
-// "prefix" is the unpacked archive, "plugins" a VST3_DIR of the user's own and
-// "home/.vst3" the user's VST3 folder.
+// "prefix" is the unpacked archive, "prefix/lib/vst3" the plug-in folder of
+// the tool's own installation (as /usr/lib/vst3 is for /usr/bin/solenne),
+// "plugins" a VST3_DIR of the user's own and "home/.vst3" the user's VST3 folder.
 TEST(PluginSearch, TheToolLoadsTheFirstBundleOfItsSearch) {
     struct Case {
         const char* name;
@@ -114,7 +115,24 @@ TEST(PluginSearch, TheToolLoadsTheFirstBundleOfItsSearch) {
          true,
          "prefix/bin"},
         {"the link install.sh leaves", {"plugins", "home/.vst3"}, "plugins", "", false, "plugins"},
-        {"the unpacked archive", {"prefix", "plugins", "home/.vst3"}, "", "", true, "prefix"},
+        {"the unpacked archive",
+         {"prefix", "prefix/lib/vst3", "plugins", "home/.vst3"},
+         "",
+         "",
+         true,
+         "prefix"},
+        {"the installation's own plug-in folder before VST3_DIR",
+         {"prefix/lib/vst3", "plugins", "home/.vst3"},
+         "",
+         "",
+         true,
+         "prefix/lib/vst3"},
+        {"the installation's own plug-in folder before the user's",
+         {"prefix/lib/vst3", "home/.vst3"},
+         "",
+         "",
+         false,
+         "prefix/lib/vst3"},
         {"VST3_DIR before the user's folder", {"plugins", "home/.vst3"}, "", "", true, "plugins"},
         {"the user's VST3 folder", {"home/.vst3"}, "", "", false, "home/.vst3"},
         {"VST3_DIR unset is not searched", {"plugins", "home/.vst3"}, "", "", false, "home/.vst3"},
@@ -168,8 +186,8 @@ TEST(PluginSearch, NothingFoundNamesThePlacesAndSuggestsPlugin) {
         EXPECT_NE(run.exitCode, 0);
         EXPECT_TRUE(run.out.empty()) << run.out;
         for (const fs::path& place :
-             {root / "prefix/bin", root / "prefix", root / "plugins", root / "home/.vst3",
-              fs::path("/usr/lib/vst3"), fs::path("/usr/local/lib/vst3")})
+             {root / "prefix/bin", root / "prefix", root / "prefix/lib/vst3", root / "plugins",
+              root / "home/.vst3", fs::path("/usr/lib/vst3"), fs::path("/usr/local/lib/vst3")})
             EXPECT_NE(run.err.find(place.string()), std::string::npos) << place << "\n" << run.err;
         EXPECT_NE(run.err.find("--plugin PATH/Solenne.vst3"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find(fs::path(SOLENNE_TEST_BUNDLE).parent_path().string()), std::string::npos)

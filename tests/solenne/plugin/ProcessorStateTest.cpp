@@ -219,18 +219,23 @@ TEST(ProcessorState, AStateFrom10LoadsWithTheLaterParametersNeutral) {
 }
 
 // processor-state-1.1.bin holds the same ten followed by Low Cut 150 Hz, High
-// Cut 8000 Hz, Width 150 % and Modulation 25 %. Read as 1.0 reads a state, it
-// and every state saved now give their first ten and their program index, and
-// the reader ends where the stream does.
+// Cut 8000 Hz, Width 150 % and Modulation 25 %; processor-state-1.2.bin those
+// fourteen and Freeze On, Ducking 6 dB and PreDelay Sync 1/8. Read as 1.0
+// reads a state, they and every state saved now give their first ten and
+// their program index, and the reader ends where the stream does.
 TEST(ProcessorState, AStateSavedNowReadsIn10AsItsFirstTen) {
-    const std::vector<uint8_t> now = fixture("processor-state-1.1.bin");
-    ASSERT_EQ(now.size(), 124u);
-    const ReadBy10 fromFile = readBy10(now);
-    ASSERT_TRUE(fromFile.ok);
-    EXPECT_EQ(fromFile.values, readBy10(fixture("processor-state-1.0.bin")).values);
-    EXPECT_TRUE(fromFile.hasProgram);
-    EXPECT_EQ(fromFile.program, 0);
-    EXPECT_EQ(fromFile.bytesRead, now.size());
+    for (const auto& [file, size] : {std::pair<const char*, size_t>{"processor-state-1.1.bin", 124u},
+                                     std::pair<const char*, size_t>{"processor-state-1.2.bin", 148u}}) {
+        SCOPED_TRACE(file);
+        const std::vector<uint8_t> now = fixture(file);
+        ASSERT_EQ(now.size(), size);
+        const ReadBy10 fromFile = readBy10(now);
+        ASSERT_TRUE(fromFile.ok);
+        EXPECT_EQ(fromFile.values, readBy10(fixture("processor-state-1.0.bin")).values);
+        EXPECT_TRUE(fromFile.hasProgram);
+        EXPECT_EQ(fromFile.program, 0);
+        EXPECT_EQ(fromFile.bytesRead, now.size());
+    }
 
     auto p = makeProcessor();
     const std::vector<double> values = {300, 20,  3000, 2.0, 80, 20, 5,  4, 3,
@@ -245,6 +250,23 @@ TEST(ProcessorState, AStateSavedNowReadsIn10AsItsFirstTen) {
     EXPECT_TRUE(fromSave.hasProgram);
     EXPECT_EQ(fromSave.program, 0);
     EXPECT_EQ(fromSave.bytesRead, saved.size());
+}
+
+// A state saved now loads and saves again unchanged.
+TEST(ProcessorState, AStateSavedNowLoadsAndSavesAgainUnchanged) {
+    const std::vector<uint8_t> now = fixture("processor-state-1.2.bin");
+    auto a = makeProcessor();
+    ASSERT_EQ(a->loadState(now), kResultOk);
+    const std::vector<uint8_t> saved = a->saveState();
+    ASSERT_EQ(saved.size(), now.size());
+    EXPECT_EQ(std::memcmp(saved.data(), now.data(), 8), 0) << "version and count";
+    const std::vector<double> expected = stateValues(now), values = stateValues(saved);
+    ASSERT_EQ(values.size(), 17u);
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(values[i], expected[i], 1e-9 * (1 + std::fabs(expected[i]))) << "value " << i;
+    auto b = makeProcessor();
+    ASSERT_EQ(b->loadState(saved), kResultOk);
+    EXPECT_EQ(b->saveState(), saved);
 }
 
 // A state of 1.1 (fourteen values) loads with the rows after them neutral;

@@ -521,7 +521,13 @@ TEST(Lv2Sync, ATimePositionSetsTheTempoOfASyncedPreDelay) {
         synced.connect(kTimePort, &time.buffer.sequence);
         plain.controls[quorelle::solenne::kPreDelay] = step.inUse;
         for (int block = 0; block < 4; ++block) {
-            synced.run(512);
+            size_t allocations = 0;
+            {
+                alloccount::Scope scope;
+                synced.run(512);
+                allocations = scope.count();
+            }
+            EXPECT_EQ(allocations, 0u) << "reading the time position";
             plain.run(512);
             EXPECT_FLOAT_EQ(inUse, step.inUse);
             ASSERT_EQ(a, b) << "block " << block;

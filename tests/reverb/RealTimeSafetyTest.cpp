@@ -28,7 +28,11 @@ TEST(RealTimeSafety, ProcessResetAndSetParameterDoNotAllocate) {
                                              {kLowCut, 150.0},
                                              {kHighCut, 6000.0},
                                              {kStereoWidth, 160.0},
-                                             {kModulation, 70.0}});
+                                             {kModulation, 70.0},
+                                             {kFreeze, room == 4.0 ? 0.0 : 1.0},
+                                             {kDucking, 12.0},
+                                             {kPreDelaySync, 7.0}});
+                engine.setTempo(97.0 + room);
                 engine.setParameter(77, 1.0);
                 // Larger than the block size announced to prepare.
                 engine.process(in.left.data(), in.right.data(), out.left.data(), out.right.data(), 4099);
@@ -37,7 +41,9 @@ TEST(RealTimeSafety, ProcessResetAndSetParameterDoNotAllocate) {
                 engine.process(nullptr, nullptr, nullptr, nullptr, 0);
                 engine.reset();
             }
-            // Falling asleep (the look at the memory), sleeping, and waking.
+            // Falling asleep (the look at the memory), sleeping, and waking,
+            // with Freeze off.
+            engine.setParameter(kFreeze, 0.0);
             for (int b = 0; b < 3; ++b) {
                 engine.process(silence.left.data(), silence.right.data(), out.left.data(), out.right.data(),
                                4099);

@@ -44,6 +44,10 @@ EditorLayout& EditorLayout::addOptionMenu(int32_t paramId, double x, double y, d
     return *this;
 }
 
+EditorLayout& EditorLayout::addSwitch(int32_t paramId, double x, double y, double w, double h) {
+    return add(kSwitch, paramId, x, y, w, h);
+}
+
 EditorLayout& EditorLayout::addImage(const char* name, double x, double y, double w, double h) {
     add(kImage, -1, x, y, w, h);
     elements.back().text = name ? name : "";

@@ -17,6 +17,7 @@ enum LayoutElementKind : int32_t {
     kValueDisplay = 3,  ///< a parameter's display text
     kOptionMenu = 4,    ///< a menu bound to a stepped parameter
     kImage = 5,         ///< an embedded image
+    kSwitch = 6,        ///< an on/off button bound to a toggle parameter
 };
 
 struct LayoutElement {
@@ -58,6 +59,7 @@ struct EditorLayout {
     EditorLayout& addOptionMenu(int32_t paramId, double x, double y, double w, double h,
                                 const char* const* listStrings, int32_t listCount);
     EditorLayout& addImage(const char* name, double x, double y, double w, double h);
+    EditorLayout& addSwitch(int32_t paramId, double x, double y, double w, double h);
 
 private:
     EditorLayout& add(int32_t kind, int32_t paramId, double x, double y, double w, double h);

@@ -15,5 +15,10 @@ constexpr VSTGUI::CColor kColorMenuBack(29, 39, 69, 255);
 constexpr VSTGUI::CColor kColorPadBack(11, 26, 51, 255);
 constexpr VSTGUI::CColor kColorPadGrid(37, 68, 119, 255);
 constexpr VSTGUI::CColor kColorPuck(154, 200, 255, 255);
+/// A control that follows a value it does not set (it takes no edits): its
+/// text, frame and value bar, greyed.
+constexpr VSTGUI::CColor kColorTextFollowing(128, 136, 156, 255);
+constexpr VSTGUI::CColor kColorFrameFollowing(72, 82, 106, 255);
+constexpr VSTGUI::CColor kColorAccentFollowing(84, 96, 122, 255);
 
 }  // namespace quorelle

@@ -7,7 +7,9 @@
 
 #include "framework_editor/EditorPalette.h"
 #include "framework_editor/QrXYPad.h"
+#include "params/ParamRegistry.h"
 #include "vstgui/cframe.h"
+#include "vstgui/controls/cslider.h"
 
 using namespace VSTGUI;
 
@@ -59,6 +61,7 @@ void QrEditor::close() {
     valueDisplays.clear();
     readouts.clear();
     pads.clear();
+    followers.clear();
 }
 
 void QrEditor::refresh() {
@@ -80,20 +83,20 @@ void QrEditor::onDisplayScaleChanged(double scale) {
 void QrEditor::syncFromHost() {
     if (!frame || !parameters) return;
     isSyncing = true;
+    updateFollowers();
     for (CControl* control : boundControls) {
         const int32_t id = control->getTag();
         if (!hasParam(id)) continue;
-        const double v = parameters->normalized(id);
+        const double v = shownNormalized(id);
         if (std::fabs(static_cast<double>(control->getValueNormalized()) - v) > 1e-6) {
             control->setValueNormalized(static_cast<float>(v));
             control->setDirty(true);
         }
     }
     for (const ValueDisplay& display : valueDisplays) {
-        const std::string text =
-            display.paramId == noticeParam
-                ? noticeText
-                : parameters->text(display.paramId, parameters->normalized(display.paramId));
+        const std::string text = display.paramId == noticeParam
+                                     ? noticeText
+                                     : parameters->text(display.paramId, shownNormalized(display.paramId));
         if (display.label->getText().getString() != text) {
             display.label->setText(text);
             display.label->setDirty(true);
@@ -107,6 +110,8 @@ void QrEditor::syncFromHost() {
 
 void QrEditor::valueChanged(CControl* control) {
     if (isOpening || isSyncing || !control || !parameters) return;
+    // A drag that began before its parameter started to follow a reported value.
+    if (isFollowing(control->getTag())) return;
     parameters->performEdit(control->getTag(), control->getValueNormalized());
     showReadout(control, control->isEditing());
 }
@@ -147,8 +152,61 @@ CControl* QrEditor::findBoundControl(int32_t tag) const {
     return nullptr;
 }
 
+void QrEditor::followReportedValue(int32_t paramId, int32_t reportedId, std::function<bool()> when) {
+    if (!when) return;
+    followers.push_back({paramId, reportedId, std::move(when), false});
+    updateFollowers();
+}
+
+bool QrEditor::isFollowing(int32_t id) const {
+    for (const Follower& f : followers)
+        if (f.paramId == id && f.active) return true;
+    return false;
+}
+
+double QrEditor::shownNormalized(int32_t id) const {
+    if (!parameters) return 0.0;
+    for (const Follower& f : followers) {
+        if (f.paramId != id || !f.active) continue;
+        const ParamDescriptor* reported = parameters->reportedRow(f.reportedId);
+        const ParamDescriptor* own = parameters->registry().find(static_cast<uint32_t>(id));
+        if (!reported || !own) break;
+        return toNormalized(*own, toPlain(*reported, parameters->normalized(f.reportedId)));
+    }
+    return parameters->normalized(id);
+}
+
+void QrEditor::updateFollowers() {
+    for (Follower& f : followers) {
+        const bool active = f.when();
+        if (active == f.active) continue;
+        f.active = active;
+        // A value being typed for it is dropped: it would not be applied.
+        if (active && textEntry && textEntryParam == f.paramId) textEntry->finish(false);
+        setFollowingLook(f.paramId, active);
+    }
+}
+
+void QrEditor::setFollowingLook(int32_t paramId, bool following) {
+    for (CControl* control : boundControls) {
+        if (control->getTag() != paramId) continue;
+        control->setMouseEnabled(!following);
+        if (auto* slider = dynamic_cast<CSlider*>(control)) {
+            slider->setValueColor(following ? kColorAccentFollowing : kColorAccent);
+            slider->setFrameColor(following ? kColorFrameFollowing : kColorSliderFrame);
+        }
+        control->setDirty(true);
+    }
+    for (const ValueDisplay& display : valueDisplays) {
+        if (display.paramId != paramId) continue;
+        display.label->setMouseEnabled(!following);
+        display.label->setFontColor(following ? kColorTextFollowing : kColorText);
+        display.label->setDirty(true);
+    }
+}
+
 void QrEditor::openTextEntry(CTextLabel* display, int32_t paramId) {
-    if (!frame || !display || !display->getParentView() || !hasParam(paramId)) return;
+    if (!frame || !display || !display->getParentView() || !hasParam(paramId) || isFollowing(paramId)) return;
     if (textEntry) textEntry->finish(true);
     // The field starts from the value, also while the label shows why the
     // last text was refused.
@@ -179,7 +237,7 @@ void QrEditor::textEntryDone(CTextEdit* field, bool accepted) {
 }
 
 bool QrEditor::applyText(int32_t paramId, const std::string& text) {
-    if (!hasParam(paramId)) return false;
+    if (!hasParam(paramId) || isFollowing(paramId)) return false;
     const std::string t = trimmed(text);
     if (t.empty()) return false;
     const QrParameterHost::TypedValue typed = parameters->readText(paramId, t);

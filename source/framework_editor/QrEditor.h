@@ -13,7 +13,9 @@
 // cancels); keys reach the field from the frame's window or from a host that
 // forwards them (onKeyDown). Controls without a value label can have a
 // readout that shows their value while a gesture lasts. XY pads are refreshed
-// with the controls.
+// with the controls. A parameter can follow a value the plug-in reports while
+// a condition holds (followReportedValue): its controls then show that value,
+// greyed, and take no edits.
 //
 // The editor knows nothing of the plug-in format: values and edits go
 // through a QrParameterHost, and the format's adapter opens and closes the
@@ -111,6 +113,19 @@ public:
     /// The bound control with this tag, or none.
     VSTGUI::CControl* findBoundControl(int32_t tag) const;
 
+    /// While `when` answers true (asked at each refresh), the bound controls
+    /// and the value label of parameter `paramId` show the value `reportedId`
+    /// reports, on the parameter's scale, greyed, and take no edits: no drag,
+    /// wheel, default gesture or typed value (an XY pad leaves that axis
+    /// alone). The parameter keeps its own value and shows it again, in the
+    /// usual look, once `when` answers false. Valid while the frame is open.
+    void followReportedValue(int32_t paramId, int32_t reportedId, std::function<bool()> when);
+    /// Whether parameter `id` shows a reported value now.
+    bool isFollowing(int32_t id) const;
+    /// The normalized value the editor shows for parameter `id`: its own, or
+    /// while it follows a reported value, that value on the parameter's scale.
+    double shownNormalized(int32_t id) const;
+
 protected:
     struct ValueDisplay {
         VSTGUI::CTextLabel* label;
@@ -126,6 +141,12 @@ protected:
     void textEntryDone(VSTGUI::CTextEdit* field, bool accepted);
     /// Shows or hides the readout of `control` (if it has one), with its value.
     void showReadout(VSTGUI::CControl* control, bool visible);
+    /// Asks each follower's condition and changes the look and the mouse of
+    /// the controls of those that start or stop following.
+    void updateFollowers();
+    /// The greyed look of a parameter's controls and value label that take no
+    /// edits, or the usual one.
+    void setFollowingLook(int32_t paramId, bool following);
 
     QrParameterHost* parameters;
     /// Controls refreshed from the host's values; valid while the frame is open.
@@ -135,6 +156,14 @@ protected:
     /// Readouts and pads; valid while the frame is open.
     std::vector<Readout> readouts;
     std::vector<QrXYPad*> pads;
+    /// Parameters that may show a reported value; valid while the frame is open.
+    struct Follower {
+        int32_t paramId;
+        int32_t reportedId;
+        std::function<bool()> when;
+        bool active;
+    };
+    std::vector<Follower> followers;
     VSTGUI::CTextEdit* textEntry = nullptr;
     int32_t textEntryParam = -1;
     /// Why a typed text was refused, shown in the parameter's value label for

@@ -98,6 +98,9 @@ void QrLayoutEditor::createViews(CViewContainer* frame) {
             case kImage:
                 makeImageView(frame, getImageTable(), e.text, rect);
                 break;
+            case kSwitch:
+                makeSwitch(frame, e.paramId, rect);
+                break;
             default:
                 break;
         }
@@ -154,6 +157,23 @@ COptionMenu* QrLayoutEditor::makeOptionMenu(CViewContainer* container, int32_t p
     container->addView(menu);
     if (registerControl) boundControls.push_back(menu);
     return menu;
+}
+
+CToggleButton* QrLayoutEditor::makeSwitch(CViewContainer* container, int32_t paramId, const CRect& rect) {
+    const std::string off = paramText(paramId, 0.0), on = paramText(paramId, 1.0);
+    auto* button = new CToggleButton(rect, this, paramId, off.empty() ? "Off" : off.c_str(),
+                                     on.empty() ? "On" : on.c_str());
+    button->setMin(0.0f);
+    button->setMax(1.0f);
+    button->setFont(kNormalFontSmall);
+    button->setFontColor(kColorText);
+    button->setOnFontColor(kColorText);
+    button->setFrameColor(kColorSliderFrame);
+    button->setOffFillColor(kColorSliderBack);
+    button->setOnFillColor(kColorAccent);
+    container->addView(button);
+    boundControls.push_back(button);
+    return button;
 }
 
 CTextLabel* QrLayoutEditor::makeReadout(CViewContainer* container, const CRect& rect) {

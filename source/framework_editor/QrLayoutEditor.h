@@ -9,6 +9,7 @@
 #include "vstgui/controls/coptionmenu.h"
 #include "vstgui/controls/cslider.h"
 #include "vstgui/controls/ctextlabel.h"
+#include "vstgui/controls/ctogglebutton.h"
 
 namespace quorelle {
 
@@ -45,6 +46,9 @@ public:
     VSTGUI::COptionMenu* makeOptionMenu(VSTGUI::CViewContainer* container, int32_t paramId,
                                         const VSTGUI::CRect& rect, const char* const* listStrings,
                                         int32_t listCount, bool registerControl);
+    /// An on/off button that shows the parameter's display texts of off and on.
+    VSTGUI::CToggleButton* makeSwitch(VSTGUI::CViewContainer* container, int32_t paramId,
+                                      const VSTGUI::CRect& rect);
     void makeImageView(VSTGUI::CViewContainer* container, const ImageResource* table, const std::string& name,
                        const VSTGUI::CRect& rect);
 

@@ -6,7 +6,9 @@
 // adapter per format implements the values and the edits: the VST3 edit
 // controller, or an LV2 UI's ports.
 //
-// Ids are the table's parameter ids. All calls come from the UI thread.
+// Ids are the table's parameter ids, or the ids of values the plug-in reports
+// (read-only: the editor shows them and never edits them). All calls come
+// from the UI thread.
 
 #include <cstdint>
 #include <string>
@@ -17,14 +19,16 @@ namespace quorelle {
 
 class QrParameterHost {
 public:
-    /// `registry` is the format's table of the parameters; it must outlive this object.
-    explicit QrParameterHost(const ParamRegistry& registry) : table(registry) {}
+    /// `registry` is the format's table of the parameters, `reported` (may be
+    /// none) that of the values the plug-in reports; both must outlive this object.
+    explicit QrParameterHost(const ParamRegistry& registry, const ParamRegistry* reported = nullptr)
+        : table(registry), reportedTable(reported) {}
     virtual ~QrParameterHost() = default;
     QrParameterHost(const QrParameterHost&) = delete;
     QrParameterHost& operator=(const QrParameterHost&) = delete;
 
     /// The parameter's current normalized value as the host last set or the
-    /// editor last edited it.
+    /// editor last edited it; a reported value's as the host last told it.
     virtual double normalized(int32_t id) const = 0;
     /// A gesture on the parameter starts (a drag, a menu opened).
     virtual void beginEdit(int32_t id) = 0;
@@ -38,7 +42,12 @@ public:
 
     const ParamRegistry& registry() const { return table; }
     bool has(int32_t id) const { return id >= 0 && table.find(static_cast<uint32_t>(id)) != nullptr; }
-    /// The display text of a normalized value ("9.70 s"); empty for an unknown id.
+    /// The row of a value the plug-in reports, or none.
+    const ParamDescriptor* reportedRow(int32_t id) const {
+        return id >= 0 && reportedTable ? reportedTable->find(static_cast<uint32_t>(id)) : nullptr;
+    }
+    /// The display text of a normalized value ("9.70 s"), also of a reported
+    /// value; empty for an unknown id.
     std::string text(int32_t id, double normalized) const;
     /// The default as the table gives it, normalized; -1 for an unknown id.
     double defaultNormalized(int32_t id) const;
@@ -53,6 +62,7 @@ public:
 
 private:
     const ParamRegistry& table;
+    const ParamRegistry* reportedTable;
 };
 
 }  // namespace quorelle

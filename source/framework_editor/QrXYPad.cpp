@@ -38,8 +38,8 @@ void QrXYPad::setReadout(CTextLabel* label) {
     readout->setMouseEnabled(false);
 }
 
-double QrXYPad::xValue() const { return clamp01(editor ? editor->paramNormalized(xParamId) : 0.5); }
-double QrXYPad::yValue() const { return clamp01(editor ? editor->paramNormalized(yParamId) : 0.5); }
+double QrXYPad::xValue() const { return clamp01(editor ? editor->shownNormalized(xParamId) : 0.5); }
+double QrXYPad::yValue() const { return clamp01(editor ? editor->shownNormalized(yParamId) : 0.5); }
 
 void QrXYPad::refresh() {
     if (xValue() != drawnX || yValue() != drawnY) setDirty(true);
@@ -103,10 +103,11 @@ CMouseEventResult QrXYPad::onMouseDown(CPoint& where, const CButtonState& button
     anchor = last = where;
     anchorX = currentX;
     anchorY = currentY;
-    if (editor) {
-        if (xParamId >= 0) editor->beginParamEdit(xParamId);
-        if (yParamId >= 0) editor->beginParamEdit(yParamId);
-    }
+    // An axis whose parameter follows a reported value stays where it is.
+    xEditing = editor && xParamId >= 0 && !editor->isFollowing(xParamId);
+    yEditing = editor && yParamId >= 0 && !editor->isFollowing(yParamId);
+    if (xEditing) editor->beginParamEdit(xParamId);
+    if (yEditing) editor->beginParamEdit(yParamId);
     if (readout) readout->setVisible(true);
     if (relative) {
         updateReadout();
@@ -151,10 +152,9 @@ CMouseEventResult QrXYPad::onMouseUp(CPoint& /*where*/, const CButtonState& /*bu
     if (dragging) {
         dragging = false;
         if (readout) readout->setVisible(false);
-        if (editor) {
-            if (xParamId >= 0) editor->endParamEdit(xParamId);
-            if (yParamId >= 0) editor->endParamEdit(yParamId);
-        }
+        if (xEditing) editor->endParamEdit(xParamId);
+        if (yEditing) editor->endParamEdit(yParamId);
+        xEditing = yEditing = false;
     }
     return kMouseEventHandled;
 }
@@ -167,12 +167,10 @@ void QrXYPad::setValuesAt(const CPoint& p) {
 }
 
 void QrXYPad::setValues(double xn, double yn) {
-    currentX = clamp01(xn);
-    currentY = clamp01(yn);
-    if (editor) {
-        if (xParamId >= 0) editor->performParamEdit(xParamId, currentX);
-        if (yParamId >= 0) editor->performParamEdit(yParamId, currentY);
-    }
+    currentX = xEditing ? clamp01(xn) : xValue();
+    currentY = yEditing ? clamp01(yn) : yValue();
+    if (xEditing) editor->performParamEdit(xParamId, currentX);
+    if (yEditing) editor->performParamEdit(yParamId, currentY);
     invalid();
     updateReadout();
 }

@@ -7,7 +7,9 @@
 // with Shift held the values move a tenth as far as the pointer, from where
 // they were when Shift went down. Not a control: it edits through the
 // editor's parameter operations; the editor's refresh (refresh()) repaints
-// it when its values change.
+// it when its values change. It shows the values the editor shows (a
+// parameter that follows a reported value shows that one), and a gesture
+// leaves an axis alone whose parameter follows one when it starts.
 
 #include <cstdint>
 
@@ -66,6 +68,9 @@ private:
     int32_t xParamId = -1;
     int32_t yParamId = -1;
     bool dragging = false;
+    /// The axes the gesture edits.
+    bool xEditing = false;
+    bool yEditing = false;
     // The drag: once Shift has been held, the values follow the pointer's
     // travel from the anchor instead of its position.
     bool fine = false;

@@ -4,15 +4,35 @@
 
 namespace quorelle {
 namespace lv2ui {
+namespace {
+
+// The control outputs of the values the plug-in reports, and their ids.
+struct ReportedPort {
+    uint32_t port;
+    int32_t id;
+};
+constexpr ReportedPort kReportedPorts[] = {
+    {solenne::lv2::kPreDelayInUsePort, solenne::kPreDelayInUse},
+};
+
+}  // namespace
 
 PortParameters::PortParameters(const ParamRegistry& registry, LV2UI_Write_Function write,
-                               LV2UI_Controller controller, const LV2UI_Touch* touch)
-    : QrParameterHost(registry), write(write), controller(controller), touch(touch) {
+                               LV2UI_Controller controller, const LV2UI_Touch* touch,
+                               const ParamRegistry* reported)
+    : QrParameterHost(registry, reported),
+      write(write),
+      controller(controller),
+      touch(touch),
+      reported(reported) {
     // Until the host reports them, the table's defaults (hosts report every
     // control port's value right after instantiating the UI).
     for (const ParamDescriptor& row : registry.rows()) values.push_back(toNormalized(row, row.defaultValue));
     gestures.assign(values.size(), 0);
     lastEdits.assign(values.size(), LastEdit{});
+    if (reported)
+        for (const ParamDescriptor& row : reported->rows())
+            reportedValues.push_back(toNormalized(row, row.defaultValue));
 }
 
 int32_t PortParameters::portOf(int32_t id) const {
@@ -21,7 +41,10 @@ int32_t PortParameters::portOf(int32_t id) const {
 }
 
 double PortParameters::normalized(int32_t id) const {
-    if (!has(id)) return 0.0;
+    if (!has(id)) {
+        if (!reportedRow(id)) return 0.0;
+        return reportedValues[static_cast<size_t>(reported->indexOf(static_cast<uint32_t>(id)))];
+    }
     return values[static_cast<size_t>(registry().indexOf(static_cast<uint32_t>(id)))];
 }
 
@@ -48,14 +71,22 @@ void PortParameters::endEdit(int32_t id) {
     call({Call::kRelease, static_cast<uint32_t>(portOf(id)), 0.0f});
 }
 
-int32_t PortParameters::reportedRow(uint32_t port, float plain) const {
+int32_t PortParameters::rowForPortValue(uint32_t port, float plain) const {
     const int32_t index = solenne::lv2::rowOfPort(port);
     if (index < 0 || index >= registry().size() || !std::isfinite(plain)) return -1;
     return gestures[static_cast<size_t>(index)] > 0 ? -1 : index;
 }
 
 void PortParameters::portEvent(uint32_t port, float plain) {
-    const int32_t index = reportedRow(port, plain);
+    for (const ReportedPort& r : kReportedPorts) {
+        if (r.port != port) continue;
+        const ParamDescriptor* row = reportedRow(r.id);
+        if (row && std::isfinite(plain))
+            reportedValues[static_cast<size_t>(reported->indexOf(row->id))] =
+                toNormalized(*row, static_cast<double>(plain));
+        return;
+    }
+    const int32_t index = rowForPortValue(port, plain);
     if (index < 0) return;
     // The host's own word on the port ends any wait for the last edit.
     lastEdits[static_cast<size_t>(index)].waiting = false;
@@ -63,7 +94,7 @@ void PortParameters::portEvent(uint32_t port, float plain) {
 }
 
 void PortParameters::notifiedValue(uint32_t port, float plain) {
-    const int32_t index = reportedRow(port, plain);
+    const int32_t index = rowForPortValue(port, plain);
     if (index < 0) return;
     LastEdit& edit = lastEdits[static_cast<size_t>(index)];
     if (edit.waiting) {

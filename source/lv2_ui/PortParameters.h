@@ -3,7 +3,9 @@
 //
 // Values: a local copy of every parameter, normalized, which the host's
 // port_event() updates (control ports carry plain values: ms, %, Hz, s, an
-// index, dB) and the editor's own edits set. Edits: the plain value written
+// index, dB) and the editor's own edits set; and of each value the plug-in
+// reports on a control output (the pre-delay in use), which only the host's
+// port_event() sets: the UI never writes an output. Edits: the plain value written
 // to the parameter's port with the host's write_function, format 0 (a
 // float); gestures: ui:touch around them, when the host offers it.
 //
@@ -27,9 +29,10 @@ namespace lv2ui {
 
 class PortParameters : public QrParameterHost {
 public:
-    /// `registry` outlives this object; `touch` may be none.
+    /// `registry` and `reported` (the rows of the reported values, may be
+    /// none) outlive this object; `touch` may be none.
     PortParameters(const ParamRegistry& registry, LV2UI_Write_Function write, LV2UI_Controller controller,
-                   const LV2UI_Touch* touch);
+                   const LV2UI_Touch* touch, const ParamRegistry* reported = nullptr);
 
     double normalized(int32_t id) const override;
     void beginEdit(int32_t id) override;
@@ -38,9 +41,11 @@ public:
 
     /// The port of a parameter, or -1 for an id not in the table.
     int32_t portOf(int32_t id) const;
-    /// A value the host reports for a port (port_event with format 0). Ports
-    /// that are no parameter's are ignored, and so is a parameter's while the
-    /// user's gesture on it lasts: the host reports back what the gesture sent.
+    /// A value the host reports for a port (port_event with format 0): a
+    /// parameter's or a reported value's output. Other ports are ignored
+    /// (the host's time input among them), and so is a parameter's while
+    /// the user's gesture on it lasts: the host reports back what the
+    /// gesture sent.
     void portEvent(uint32_t port, float plain);
     /// The value a parameter's port held when the plug-in last told its
     /// values (its notification output; for hosts that report no values of
@@ -75,14 +80,17 @@ private:
     /// The table index of a value reported for `port`, or -1 when it is to
     /// be ignored: no parameter's port, not a finite number, or a gesture on
     /// the parameter in progress.
-    int32_t reportedRow(uint32_t port, float plain) const;
+    int32_t rowForPortValue(uint32_t port, float plain) const;
     void call(const Call& c);
     void send(const Call& c);
 
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Touch* touch;
-    std::vector<double> values;     ///< normalized, by table index
+    const ParamRegistry* reported;
+    std::vector<double> values;  ///< normalized, by table index
+    /// Normalized, by index in the reported values' table.
+    std::vector<double> reportedValues;
     std::vector<int32_t> gestures;  ///< gestures in progress, by table index
     /// The user's last edit of each parameter and when it was made, until the
     /// plug-in tells that value or the while is over; by table index.

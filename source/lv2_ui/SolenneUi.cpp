@@ -149,7 +149,8 @@ class SolenneUi {
 public:
     SolenneUi(LV2UI_Write_Function write, LV2UI_Controller controller, const HostFeatures& host)
         : registry(solenne::getParamDescriptors(), solenne::kNumParams),
-          parameters(registry, write, controller, host.touch),
+          reported(&solenne::getPreDelayInUseDescriptor(), 1),
+          parameters(registry, write, controller, host.touch, &reported),
           host(host) {
         VSTGUI::init();
         VSTGUI::X11::RunLoop::init(VSTGUI::SharedPointer<VSTGUI::X11::IRunLoop>(&sharedLoop()));
@@ -311,6 +312,7 @@ private:
     }
 
     ParamRegistry registry;
+    ParamRegistry reported;  ///< the pre-delay in use, the one value the plug-in reports
     PortParameters parameters;
     HostFeatures host;
     double scale = 1.0;

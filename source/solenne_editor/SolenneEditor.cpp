@@ -32,20 +32,31 @@ constexpr double kFaceHeight = 298;
 
 // Beside it, from the first whole pixel right of it, a column for the
 // parameters added since; the border runs round both. Each parameter takes
-// two of the face's 17-unit rows: its label and value text, then its slider
-// below them, level with the rows of the face; two spaces between name and
-// unit. The rows below the last are free for those still to come.
+// two of the face's 17-unit rows, level with the rows of the face: its name
+// (a slider's with its unit, two spaces between) and a slider's value text,
+// then its control below them: a slider, the switch or the menu. One row is
+// left below the last.
 constexpr double kColumnLeft = toLayoutX(631);
 constexpr double kColumnWidth = toLayoutX(257);
-constexpr int32_t kColumnCount = 4;
-constexpr int32_t kColumnParams[kColumnCount] = {kLowCut, kHighCut, kStereoWidth, kModulation};
+enum ColumnControl { kColumnSlider, kColumnSwitch, kColumnMenu };
+struct ColumnRow {
+    int32_t id;
+    ColumnControl control;
+};
+constexpr int32_t kColumnCount = 7;
+constexpr ColumnRow kColumnRows[kColumnCount] = {
+    {kLowCut, kColumnSlider},     {kHighCut, kColumnSlider}, {kStereoWidth, kColumnSlider},
+    {kModulation, kColumnSlider}, {kFreeze, kColumnSwitch},  {kDucking, kColumnSlider},
+    {kPreDelaySync, kColumnMenu},
+};
 
 // The pad's axis choices, menu entry by entry: the six rows of the face, then
 // the continuous parameters of the column. Entries keep their places; new
 // ones go at the end.
-constexpr int32_t kAxisCount = 10;
-constexpr int32_t kAxisParams[kAxisCount] = {kPreDelay,  kDiffusion, kBrightness, kReverbTime,  kEarlyLate,
-                                             kMasterMix, kLowCut,    kHighCut,    kStereoWidth, kModulation};
+constexpr int32_t kAxisCount = 11;
+constexpr int32_t kAxisParams[kAxisCount] = {kPreDelay,    kDiffusion,  kBrightness, kReverbTime,
+                                             kEarlyLate,   kMasterMix,  kLowCut,     kHighCut,
+                                             kStereoWidth, kModulation, kDucking};
 
 int32_t axisEntryOf(int32_t id) {
     for (int32_t entry = 0; entry < kAxisCount; ++entry)
@@ -87,16 +98,33 @@ void SolenneEditor::getLayout(EditorLayout& layout) {
     const double x = kColumnLeft + 8;
     layout.addLabel(x, 24, 120, 15, "Reverberation", 0);
     for (int32_t row = 0; row < kColumnCount; ++row) {
-        const int32_t id = kColumnParams[row];
+        const int32_t id = kColumnRows[row].id;
+        const ParamDescriptor& param = getParamDescriptors()[id];
         const double y = 41 + 34 * row;
-        layout.addLabel(x, y, 60, 15, label(id, 2).c_str(), 0)
-            .addValueDisplay(id, x + 64, y, 56, 15)
-            .addHSlider(id, x, y + 17, 120, 15);
+        switch (kColumnRows[row].control) {
+            case kColumnSlider:
+                layout.addLabel(x, y, 60, 15, label(id, 2).c_str(), 0)
+                    .addValueDisplay(id, x + 64, y, 56, 15)
+                    .addHSlider(id, x, y + 17, 120, 15);
+                break;
+            case kColumnSwitch:
+                layout.addLabel(x, y, 120, 15, param.name, 0).addSwitch(id, x, y + 17, 56, 15);
+                break;
+            case kColumnMenu:
+                layout.addLabel(x, y, 120, 15, param.name, 0)
+                    .addOptionMenu(id, x, y + 17, 56, 15, param.listStrings, param.listCount);
+                break;
+        }
     }
 }
 
 void SolenneEditor::createViews(CViewContainer* frame) {
     QrLayoutEditor::createViews(frame);
+
+    // Synced to the host's tempo, the pre-delay in use is a note length: the
+    // PreDelay slider shows it and keeps the user's own value for later.
+    followReportedValue(kPreDelay, kPreDelayInUse,
+                        [this] { return hasParam(kPreDelaySync) && paramNormalized(kPreDelaySync) > 0.0; });
 
     // The pad's axis choices by name.
     const char* axisNames[kAxisCount];

@@ -1,8 +1,11 @@
 #pragma once
 // Solenne's editor: the layout (logo, six parameter rows, room and spread
 // menus, output level sliders, and in a column beside them Low Cut, High
-// Cut, Width and Modulation) plus an XY pad whose axes the user picks from
-// two menus, and a "Lock" check box that moves the output levels together.
+// Cut, Width, Modulation, the Freeze switch, Ducking and the PreDelay Sync
+// menu) plus an XY pad whose axes the user picks from two menus, and a "Lock"
+// check box that moves the output levels together. While PreDelay Sync is
+// not Off, the PreDelay slider shows the pre-delay in use, greyed, and takes
+// no edits.
 
 #include <cstdint>
 

@@ -5,7 +5,8 @@ namespace quorelle {
 using Steinberg::Vst::ParamID;
 
 QrControllerParameters::QrControllerParameters(QrEditController* controller)
-    : QrParameterHost(controller->getParamRegistry()), controller(controller) {}
+    : QrParameterHost(controller->getParamRegistry(), &controller->getReportedRegistry()),
+      controller(controller) {}
 
 double QrControllerParameters::normalized(int32_t id) const {
     return controller->getParamNormalized(static_cast<ParamID>(id));

@@ -3,7 +3,8 @@
 // controller, edits to it. The controller sends them on to the host's
 // component handler, or keeps them for the UI thread's next turn while a call
 // of the host's is in progress (see QrEditController); each refresh of the
-// editor is such a turn.
+// editor is such a turn. The values the processor reports are the
+// controller's read-only parameters, which the host sets as it hears of them.
 
 #include "framework/QrEditController.h"
 #include "framework_editor/QrParameterHost.h"

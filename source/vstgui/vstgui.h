@@ -13,6 +13,7 @@
 #include "vstgui/controls/coptionmenu.h"
 #include "vstgui/controls/cslider.h"
 #include "vstgui/controls/ctextlabel.h"
+#include "vstgui/controls/ctogglebutton.h"
 #include "vstgui/controls/icontrollistener.h"
 #include "vstgui/cview.h"
 #include "vstgui/cviewcontainer.h"

@@ -26,6 +26,7 @@
 #include "framework_editor/EditorLayout.h"
 #include "framework_editor/EditorPalette.h"
 #include "host_window/HostWindow.h"
+#include "lv2/SolenneLv2Identity.h"
 #include "params/ParamRegistry.h"
 #include "params/SolenneParams.h"
 
@@ -52,6 +53,8 @@ constexpr Box kRoomMenu{180, 4, 96, 15};
 // In the column right of the face of the ten, which is 631 pixels wide.
 constexpr Box kLowCutSlider{quorelle::toLayoutX(631) + 8, 58, 120, 15};
 constexpr Box kWidthSlider{quorelle::toLayoutX(631) + 8, 126, 120, 15};
+constexpr Box kFreezeSwitch{quorelle::toLayoutX(631) + 8, 194, 56, 15};
+constexpr Box kDuckingSlider{quorelle::toLayoutX(631) + 8, 228, 120, 15};
 
 using lv2uitest::Pixel;
 using lv2uitest::XServer;
@@ -220,6 +223,7 @@ TEST_F(EmbeddedUi, DraggingASliderWritesItsPlainValuesToItsPortBetweenTouchAndRe
         {"MasterMix in %", kMasterMixSlider, solenne::kMasterMix, 0.8, 0.3},
         {"Low Cut in Hz", kLowCutSlider, solenne::kLowCut, 0.2, 0.6},
         {"Width in %", kWidthSlider, solenne::kStereoWidth, 0.8, 0.3},
+        {"Ducking in dB", kDuckingSlider, solenne::kDucking, 0.1, 0.5},
     };
     ASSERT_TRUE(instantiate());
     run(200);
@@ -281,6 +285,46 @@ TEST_F(EmbeddedUi, AReportedValueMovesItsSliderOnTheNextRefreshAndIsNotSentBack)
     for (const UiCall& c : ui->calls())
         if (c.kind != UiCall::kResize) sent += lv2uitest::describe(c) + "\n";
     EXPECT_EQ(sent, "");
+}
+
+// The Freeze switch writes its port (19) as one gesture. With PreDelay Sync
+// (port 21) not Off, the PreDelay slider shows the pre-delay in use that the
+// plug-in's output (port 23) reports, greyed, and a drag on it writes
+// nothing; Off, the slider shows and edits PreDelay again. The UI never
+// writes the output.
+TEST_F(EmbeddedUi, TheFreezeSwitchWritesItsPortAndASyncedPreDelayShowsTheTimeInUse) {
+    ASSERT_TRUE(instantiate());
+    run(200);
+    const Pixel freeze = along(kFreezeSwitch, 0.5);
+    window->click(freeze.x, freeze.y);
+    EXPECT_TRUE(runUntil([&] { return callsOn(ui->calls(), 19).size() >= 3; })) << ui->callText();
+    const auto switched = callsOn(ui->calls(), 19);
+    ASSERT_EQ(switched.size(), 3u) << ui->callText();
+    EXPECT_EQ(switched[0].kind, UiCall::kTouch);
+    EXPECT_EQ(switched[1].kind, UiCall::kWrite);
+    EXPECT_EQ(switched[1].value, 1.0f);
+    EXPECT_EQ(switched[2].kind, UiCall::kRelease);
+
+    const uint32_t following = rgbOf(quorelle::kColorAccentFollowing);
+    ui->portEvent(4, 800.0f);                                         // the user's PreDelay
+    ui->portEvent(21, 7.0f);                                          // 1/8
+    ui->portEvent(solenne::lv2::kPreDelayInUsePort, 1000.0f / 3.0f);  // at 90 BPM
+    EXPECT_TRUE(runUntil([&] { return pixelAt(along(kPreDelaySlider, 0.3)) == following; }));
+    EXPECT_EQ(pixelAt(along(kPreDelaySlider, 0.5)), kSliderBack) << "not the user's 800 ms";
+    ui->clearCalls();
+    drag(along(kPreDelaySlider, 0.2), along(kPreDelaySlider, 0.9));
+    EXPECT_TRUE(callsOn(ui->calls(), 4).empty()) << ui->callText();
+    EXPECT_EQ(pixelAt(along(kPreDelaySlider, 0.3)), following);
+    ui->portEvent(solenne::lv2::kPreDelayInUsePort, 500.0f);  // the tempo changed
+    EXPECT_TRUE(runUntil([&] { return pixelAt(along(kPreDelaySlider, 0.45)) == following; }));
+
+    ui->portEvent(21, 0.0f);
+    EXPECT_TRUE(runUntil([&] { return pixelAt(along(kPreDelaySlider, 0.75)) == kAccent; })) << "800 ms again";
+    drag(along(kPreDelaySlider, 0.5), along(kPreDelaySlider, 0.2));
+    const auto edited = callsOn(ui->calls(), 4);
+    ASSERT_GE(edited.size(), 3u) << ui->callText();
+    EXPECT_NEAR(edited[edited.size() - 2].value, 200.0f, 20.0f);
+    EXPECT_TRUE(callsOn(ui->calls(), solenne::lv2::kPreDelayInUsePort).empty()) << ui->callText();
 }
 
 // The plug-in's DSP side in the same host, which writes control values to

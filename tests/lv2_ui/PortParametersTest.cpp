@@ -38,8 +38,9 @@ struct RecordingHost {
 class PortParametersTest : public ::testing::Test {
 protected:
     quorelle::ParamRegistry registry{solenne::getParamDescriptors(), solenne::kNumParams};
+    quorelle::ParamRegistry reported{&solenne::getPreDelayInUseDescriptor(), 1};
     RecordingHost host;
-    PortParameters ports{registry, &RecordingHost::write, &host, &host.touch};
+    PortParameters ports{registry, &RecordingHost::write, &host, &host.touch, &reported};
 };
 
 // The first ten parameters are at ports 4 to 13, the ones added since from 15 on.
@@ -65,6 +66,9 @@ TEST_F(PortParametersTest, EditsWritePlainValuesToTheParametersPort) {
         {solenne::kHighCut, 0.5, 16, std::sqrt(1000.0f * 20000.0f)},
         {solenne::kStereoWidth, 0.75, 17, 150.0f},
         {solenne::kModulation, 1.0, 18, 100.0f},
+        {solenne::kFreeze, 1.0, 19, 1.0f},               // a toggle: 0 or 1
+        {solenne::kDucking, 0.5, 20, 12.0f},             // dB
+        {solenne::kPreDelaySync, 7.0 / 12.0, 21, 7.0f},  // an index: 1/8
     };
     for (const Case& c : cases) {
         host.sent.clear();
@@ -87,6 +91,9 @@ TEST_F(PortParametersTest, ReportedPortValuesBecomeTheParametersValuesAndOtherPo
     ports.portEvent(16, 1000.0f);  // High Cut at its bottom
     ports.portEvent(17, 50.0f);    // Width
     ports.portEvent(18, 25.0f);    // Modulation
+    ports.portEvent(19, 1.0f);     // Freeze on
+    ports.portEvent(20, 6.0f);     // Ducking
+    ports.portEvent(21, 12.0f);    // PreDelay Sync, the last entry (1/2)
     EXPECT_NEAR(ports.normalized(solenne::kPreDelay), 0.25, 1e-6);
     EXPECT_NEAR(ports.normalized(solenne::kReverbTime), 1.0, 1e-6);
     EXPECT_NEAR(ports.normalized(solenne::kRoomSize), 3.0 / 9.0, 1e-9);
@@ -95,18 +102,42 @@ TEST_F(PortParametersTest, ReportedPortValuesBecomeTheParametersValuesAndOtherPo
     EXPECT_NEAR(ports.normalized(solenne::kHighCut), 0.0, 1e-6);
     EXPECT_NEAR(ports.normalized(solenne::kStereoWidth), 0.25, 1e-6);
     EXPECT_NEAR(ports.normalized(solenne::kModulation), 0.25, 1e-6);
+    EXPECT_EQ(ports.normalized(solenne::kFreeze), 1.0);
+    EXPECT_NEAR(ports.normalized(solenne::kDucking), 0.25, 1e-6);
+    EXPECT_EQ(ports.normalized(solenne::kPreDelaySync), 1.0);
 
-    // The audio ports, the notification output, a port past the last parameter
-    // and a value that is no number change nothing.
+    // The audio ports, the notification output, the time input, a port past
+    // the last and a value that is no number change nothing.
     const std::vector<double> before = [&] {
         std::vector<double> v;
         for (int32_t id = 0; id < solenne::kNumParams; ++id) v.push_back(ports.normalized(id));
         return v;
     }();
-    for (uint32_t port : {0u, 1u, 2u, 3u, 14u, 19u, 100u}) ports.portEvent(port, 1.0f);
+    for (uint32_t port : {0u, 1u, 2u, 3u, 14u, 22u, 24u, 100u}) ports.portEvent(port, 1.0f);
     ports.portEvent(5, std::nanf(""));
     for (int32_t id = 0; id < solenne::kNumParams; ++id) EXPECT_EQ(ports.normalized(id), before[id]) << id;
     EXPECT_TRUE(host.sent.empty()) << "reports are not echoed";
+}
+
+// The pre-delay in use comes from the plug-in's control output (23): the
+// host's reports set it, and nothing the editor does writes it.
+TEST_F(PortParametersTest, ThePreDelayInUseIsReadFromItsOutputAndNeverWritten) {
+    const int32_t id = solenne::kPreDelayInUse;
+    EXPECT_FALSE(ports.has(id)) << "no parameter of the table";
+    ASSERT_TRUE(ports.reportedRow(id));
+    EXPECT_NEAR(ports.normalized(id), 0.025, 1e-9) << "until reported: the PreDelay default, 25 ms";
+    ports.portEvent(23, 1000.0f / 3.0f);
+    EXPECT_NEAR(ports.normalized(id), 1.0 / 3.0, 1e-6);
+    EXPECT_EQ(ports.text(id, ports.normalized(id)), "333.3 ms");
+    ports.portEvent(23, std::nanf(""));
+    EXPECT_NEAR(ports.normalized(id), 1.0 / 3.0, 1e-6) << "no number: ignored";
+    EXPECT_NEAR(ports.normalized(solenne::kPreDelay), 0.025, 1e-9) << "PreDelay keeps its own value";
+
+    ports.beginEdit(id);
+    ports.performEdit(id, 0.9);
+    ports.endEdit(id);
+    EXPECT_TRUE(host.sent.empty());
+    EXPECT_NEAR(ports.normalized(id), 1.0 / 3.0, 1e-6);
 }
 
 TEST_F(PortParametersTest, ADefaultStandsUntilTheHostReportsTheValue) {

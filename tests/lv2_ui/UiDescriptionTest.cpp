@@ -3,7 +3,7 @@
 // stand-in): the plug-in names one UI, an X11 UI that suil can embed in GTK
 // (as Ardour and jalv.gtk do), whose binary is the built library, which needs
 // the idle interface and offers the idle and show interfaces and reads
-// ui:scaleFactor.
+// ui:scaleFactor, and which asks for the pre-delay in use, a control output.
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+
+#include "lv2/SolenneLv2Identity.h"
 
 namespace {
 
@@ -69,6 +71,28 @@ TEST(UiDescription, NamesOneX11UiThatSuilEmbedsInGtkWithItsLibraryFeaturesAndInt
     EXPECT_EQ(objects(LV2_CORE__extensionData),
               (std::set<std::string>{LV2_UI__idleInterface, LV2_UI__showInterface}));
     EXPECT_EQ(objects(LV2_OPTIONS__supportedOption).count(LV2_UI__scaleFactor), 1u);
+
+    // The host is asked for the pre-delay in use, a control output.
+    LilvNode* notification = lilv_new_uri(world, LV2_UI__portNotification);
+    LilvNode* symbolKey = lilv_new_uri(world, LV2_CORE__symbol);
+    LilvNode* pluginKey = lilv_new_uri(world, LV2_UI__plugin);
+    LilvNodes* notified = lilv_world_find_nodes(world, lilv_ui_get_uri(ui), notification, nullptr);
+    ASSERT_EQ(lilv_nodes_size(notified), 1u);
+    const LilvNode* entry = lilv_nodes_get(notified, lilv_nodes_begin(notified));
+    LilvNode* symbol = lilv_world_get(world, entry, symbolKey, nullptr);
+    LilvNode* notifiedPlugin = lilv_world_get(world, entry, pluginKey, nullptr);
+    ASSERT_TRUE(symbol && notifiedPlugin);
+    EXPECT_STREQ(lilv_node_as_string(symbol), quorelle::solenne::lv2::kPreDelayInUseSymbol);
+    EXPECT_STREQ(lilv_node_as_uri(notifiedPlugin), kPluginUri);
+    const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin, symbol);
+    ASSERT_TRUE(port) << "no port of that symbol";
+    EXPECT_EQ(lilv_port_get_index(plugin, port), quorelle::solenne::lv2::kPreDelayInUsePort);
+    lilv_node_free(notifiedPlugin);
+    lilv_node_free(symbol);
+    lilv_nodes_free(notified);
+    lilv_node_free(pluginKey);
+    lilv_node_free(symbolKey);
+    lilv_node_free(notification);
 
     lilv_node_free(gtk);
     lilv_uis_free(uis);

@@ -1,5 +1,6 @@
 // The fine and quick gestures of controls: Shift-drags and the wheel in small
-// steps, the default-value gestures, and the wheel on option menus.
+// steps, the default-value gestures, the wheel on option menus, and the
+// clicks that switch a toggle button.
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,46 @@ TEST(OptionMenuWheel, EachNotchStepsToTheNextChoosableEntryAsOneEdit) {
         if (!listener.events.empty()) {
             EXPECT_EQ(listener.events[1].value, static_cast<float>(c.expected)) << c.name;
         }
+    }
+}
+
+// A click switches the button over as one gesture; a press that does not end
+// inside it, or that is broken off, leaves it as it was.
+TEST(ToggleButtonClick, APressAndReleaseInsideSwitchesItOverAsOneGesture) {
+    struct Case {
+        const char* name;
+        float start;
+        int32_t buttons;
+        CPoint release;  ///< the press is at (20, 10)
+        bool cancelled;  ///< broken off instead of released
+        float expected;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"off to on", 0.f, kLButton, CPoint(30, 12), false, 1.f, "BCE"},
+        {"on to off", 1.f, kLButton, CPoint(30, 12), false, 0.f, "BCE"},
+        {"with Shift held, the same", 0.f, kLButton | kShift, CPoint(30, 12), false, 1.f, "BCE"},
+        {"released outside", 0.f, kLButton, CPoint(30, 40), false, 0.f, "BE"},
+        {"broken off", 1.f, kLButton, CPoint(30, 12), true, 1.f, "BE"},
+        {"the right button", 0.f, kRButton, CPoint(30, 12), false, 0.f, ""},
+    };
+    for (const Case& c : cases) {
+        RecordingListener listener;
+        CToggleButton button(CRect(0, 0, 60, 20), &listener, 14, "Off", "On");
+        button.setValue(c.start);
+        CPoint press(20, 10), release = c.release;
+        if (button.onMouseDown(press, CButtonState(c.buttons)) == kMouseEventHandled) {
+            button.onMouseMoved(release, CButtonState(c.buttons));
+            if (c.cancelled) {
+                button.onMouseCancel();
+            } else {
+                button.onMouseUp(release, CButtonState(0));
+            }
+        }
+        EXPECT_EQ(button.getValue(), c.expected) << c.name;
+        EXPECT_EQ(button.isOn(), c.expected > 0.5f) << c.name;
+        EXPECT_EQ(listener.kinds(), c.kinds) << c.name;
+        EXPECT_FALSE(button.isEditing()) << c.name;
     }
 }
 

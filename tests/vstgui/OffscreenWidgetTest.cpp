@@ -204,6 +204,50 @@ TEST(CheckBoxDrawing, CheckMarkAppearsOnlyWhenChecked) {
     EXPECT_GT(markPixels(1.f), 8);
 }
 
+// Off, the off fill and the off title; on, the on fill and the on title; the
+// frame round both.
+TEST(ToggleButtonDrawing, ShowsItsStateByFillAndTitle) {
+    struct Look {
+        int offFill = 0, onFill = 0, text = 0;
+        CColor corner;
+    };
+    auto render = [](float value, const char* offTitle, const char* onTitle) {
+        Scene scene;
+        auto* button = new CToggleButton(CRect(10, 10, 110, 30), nullptr, 0, offTitle, onTitle);
+        button->setFont(kNormalFontSmall);
+        button->setFontColor(kText);
+        button->setOnFontColor(kText);
+        button->setFrameColor(kFrameColor);
+        button->setOffFillColor(kBack);
+        button->setOnFillColor(kValue);
+        button->setValue(value);
+        scene.frame->addView(button);
+        const auto img = scene.render();
+        Look look;
+        look.corner = img.pixel(10, 10);
+        for (int y = 11; y < 29; ++y)
+            for (int x = 11; x < 109; ++x) {
+                const CColor p = img.pixel(x, y);
+                look.offFill += near(p, kBack);
+                look.onFill += near(p, kValue);
+                look.text += near(p, kText, 40);
+            }
+        return look;
+    };
+    const Look off = render(0.f, "Off", "On");
+    const Look on = render(1.f, "Off", "On");
+    const Look longOn = render(1.f, "Off", "Frozen solid");
+    EXPECT_TRUE(near(off.corner, kFrameColor)) << describe(off.corner);
+    EXPECT_TRUE(near(on.corner, kFrameColor)) << describe(on.corner);
+    EXPECT_GT(off.offFill, 98 * 18 / 2);
+    EXPECT_EQ(off.onFill, 0);
+    EXPECT_GT(on.onFill, 98 * 18 / 2);
+    EXPECT_EQ(on.offFill, 0);
+    EXPECT_GT(off.text, 5) << "the off title";
+    EXPECT_GT(on.text, 5) << "the on title";
+    EXPECT_GT(longOn.text, 2 * on.text) << "on, the on title is drawn";
+}
+
 TEST(DrawContext, StrokedRectanglesLieInsideAndChildrenStackInOrder) {
     Scene scene(40, 40);
     struct Outline : CView {

@@ -206,8 +206,17 @@ TEST_F(EditorDisplay, LooksLikeTheLinuxEditorButForTheGlyphs) {
         }
     const editortest::Box withoutText[] = {
         {8, 2, 81, 36},  // the logo
-        kPreDelaySlider, kReverbTimeSlider, kMasterMixSlider, kLevelL,         kLevelR, kPad,
-        columnSlider(0), columnSlider(1),   columnSlider(2),  columnSlider(3),
+        kPreDelaySlider,
+        kReverbTimeSlider,
+        kMasterMixSlider,
+        kLevelL,
+        kLevelR,
+        kPad,
+        columnSlider(0),
+        columnSlider(1),
+        columnSlider(2),
+        columnSlider(3),
+        columnSlider(kDuckingRow),
     };
     for (const editortest::Box& box : withoutText) {
         const VSTGUI::CRect r = quorelle::toPixelRect(box.x, box.y, box.w, box.h);

@@ -53,11 +53,17 @@ constexpr Box kLevelReadout{8, 144, 70, 14};
 constexpr Box kLevelR{46, 162, 27, 111};
 constexpr Box kXAxisMenu{95, 146, 96, 15};
 constexpr Box kYAxisMenu{220, 146, 96, 15};
-/// The column right of the face of the ten (631 pixels wide): Low Cut, High
-/// Cut, Width and Modulation, row by row, each a value text above a slider.
+constexpr Box kPreDelayValue{263, 41, 56, 15};
+/// The column right of the face of the ten (631 pixels wide), row by row: Low
+/// Cut, High Cut, Width and Modulation, each a value text above a slider; the
+/// Freeze switch below its name; Ducking as the first four; the PreDelay Sync
+/// menu below its name.
 constexpr double kColumnX = quorelle::toLayoutX(631) + 8;
 constexpr Box columnValue(int row) { return {kColumnX + 64, 41.0 + 34 * row, 56, 15}; }
 constexpr Box columnSlider(int row) { return {kColumnX, 58.0 + 34 * row, 120, 15}; }
+constexpr int kFreezeRow = 4, kDuckingRow = 5, kSyncRow = 6;
+constexpr Box kFreezeSwitch{kColumnX, 58.0 + 34 * kFreezeRow, 56, 15};
+constexpr Box kSyncMenu{kColumnX, 58.0 + 34 * kSyncRow, 56, 15};
 }  // namespace face
 
 class EditorTest : public ::testing::Test {

@@ -3,7 +3,9 @@
 // source and a click on it gives the values it shows; the Lock box is
 // legible in the palette's colours; Shift and the wheel adjust finely;
 // double-click and Ctrl-click return to the default; values can be typed;
-// the controls without a value text show a readout while they are dragged.
+// the controls without a value text show a readout while they are dragged;
+// the column's switch and menu edit theirs; a synced PreDelay shows the time
+// in use and takes no edits.
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +32,8 @@ using namespace editortest::face;
 namespace {
 
 constexpr ParamID kPreDelay = 0, kReverbTime = 3, kMasterMix = 5, kRoomSize = 6, kLevelLeft = 8, kLowCut = 10,
-                  kHighCut = 11, kWidth = 12, kModulation = 13;
+                  kHighCut = 11, kWidth = 12, kModulation = 13, kFreeze = 14, kDucking = 15,
+                  kPreDelaySync = 16, kPreDelayInUse = 17;
 constexpr ParamID kProgramId = 0x7fff0000;
 
 constexpr uint32_t kShiftKey = 0xffe1, kControlKey = 0xffe3, kReturnKey = 0xff0d, kKeypadEnter = 0xff8d,
@@ -45,6 +48,7 @@ bool near(uint32_t pixel, const VSTGUI::CColor& c, int tolerance) {
 }
 
 CRect rectOf(const Box& b) { return quorelle::toPixelRect(b.x, b.y, b.w, b.h); }
+uint32_t pixel(const vsthost::WindowImage& image, Pixel p) { return image.at(p.x, p.y); }
 Pixel at(const Box& b, double fraction) { return editortest::along(b.x, b.y, b.w, b.h, fraction); }
 Pixel centre(const Box& b) { return editortest::centreOf(b.x, b.y, b.w, b.h); }
 Pixel up(const Box& b, double fraction) {
@@ -549,6 +553,9 @@ TEST_F(SolenneEditorInteraction, TheColumnsSlidersAndValueTextsEditTheirParamete
         {"Width 150", kWidth, 2, "150", 0.75, nullptr},
         {"Modulation 25 %", kModulation, 3, "25 %", 0.25, nullptr},
         {"Modulation off", kModulation, 3, "Off", 0.0, "Off"},
+        {"dragging Ducking", kDucking, kDuckingRow, nullptr, 0.6, nullptr},
+        {"Ducking 12 dB", kDucking, kDuckingRow, "12 dB", 0.5, "12.00 dB"},
+        {"Ducking off", kDucking, kDuckingRow, "off", 0.0, "Off"},
     };
     for (const Case& c : cases) {
         automate(c.id, 0.4);
@@ -591,9 +598,9 @@ TEST_F(SolenneEditorInteraction, TheColumnsSlidersAndValueTextsEditTheirParamete
     }
 }
 
-// The pad's axis menus list the column's parameters after the six rows of
-// the face: entries 6 to 9 put Low Cut, High Cut, Width and Modulation on
-// the pad.
+// The pad's axis menus list the column's continuous parameters after the six
+// rows of the face: entries 6 to 10 put Low Cut, High Cut, Width, Modulation
+// and Ducking on the pad.
 TEST_F(SolenneEditorInteraction, TheAxisMenusPutTheColumnsParametersOnThePad) {
     ASSERT_TRUE(openEditor());
     constexpr uint32_t kUpKey = 0xff52, kDownKey = 0xff54;
@@ -603,8 +610,8 @@ TEST_F(SolenneEditorInteraction, TheAxisMenusPutTheColumnsParametersOnThePad) {
         ParamID id;
     };
     const Case cases[] = {
-        {false, 6, kLowCut},     {false, 7, kHighCut}, {false, 8, kWidth},
-        {false, 9, kModulation}, {true, 8, kWidth},
+        {false, 6, kLowCut},     {false, 7, kHighCut},  {false, 8, kWidth},
+        {false, 9, kModulation}, {false, 10, kDucking}, {true, 8, kWidth},
     };
     int current[2] = {5, 3};  // MasterMix across, ReverbTime up
     ParamID onPad[2] = {kMasterMix, kReverbTime};
@@ -671,6 +678,191 @@ TEST_F(SolenneEditorInteraction, DraggedControlsWithoutAValueTextShowAReadoutUnt
         window->releaseButton(1);
         EXPECT_TRUE(runUntil([&] { return readoutPixels() == 0; })) << c.what << ": the readout stays";
     }
+}
+
+// The Freeze switch: each click switches it over as one edit and it shows
+// which way it is; automation switches it too. The PreDelay Sync menu picks
+// a note length as one edit.
+TEST_F(SolenneEditorInteraction, TheFreezeSwitchAndTheSyncMenuEditTheirParameters) {
+    ASSERT_TRUE(openEditor());
+    const CRect button = rectOf(kFreezeSwitch);
+    auto lit = [&] {
+        return countPixels(capture(), button, [](uint32_t p) { return p == rgbOf(quorelle::kColorAccent); }) >
+               button.getWidth() * button.getHeight() / 2;
+    };
+    ASSERT_FALSE(lit()) << "Freeze starts off";
+    struct Click {
+        double expected;
+        bool shownOn;
+    };
+    for (const Click& c : {Click{1.0, true}, Click{0.0, false}, Click{1.0, true}}) {
+        host.clear();
+        run(450);  // no double-click with the click before
+        window->click(centre(kFreezeSwitch).x, centre(kFreezeSwitch).y);
+        ASSERT_TRUE(runUntil([&] { return callsFor(kFreeze).size() >= 3; })) << calls();
+        const auto calls = callsFor(kFreeze);
+        ASSERT_EQ(calls.size(), 3u) << this->calls();
+        EXPECT_EQ(calls[0].kind, HostCall::kBeginEdit);
+        EXPECT_EQ(calls[1], (HostCall{HostCall::kPerformEdit, kFreeze, c.expected, 0}));
+        EXPECT_EQ(calls[2].kind, HostCall::kEndEdit);
+        EXPECT_EQ(value(kFreeze), c.expected);
+        EXPECT_TRUE(runUntil([&] { return lit() == c.shownOn; })) << "after switching to " << c.expected;
+    }
+    automate(kFreeze, 0.0);
+    EXPECT_TRUE(runUntil([&] { return !lit(); })) << "automation switches it off";
+
+    // From Off down to the seventh note length, 1/8.
+    host.clear();
+    window->click(centre(kSyncMenu).x, centre(kSyncMenu).y);
+    run(400);
+    for (int i = 0; i < 7; ++i) window->tapKey(0xff54);  // Down
+    window->tapKey(kReturnKey);
+    ASSERT_TRUE(runUntil([&] { return callsFor(kPreDelaySync).size() >= 3; })) << calls();
+    run(100);
+    const auto calls = callsFor(kPreDelaySync);
+    ASSERT_EQ(calls.size(), 3u) << this->calls();
+    EXPECT_EQ(calls[0].kind, HostCall::kBeginEdit);
+    EXPECT_EQ(calls[1].kind, HostCall::kPerformEdit);
+    EXPECT_NEAR(calls[1].value, 7.0 / 12.0, 1e-6);
+    EXPECT_EQ(calls[2].kind, HostCall::kEndEdit);
+    EXPECT_EQ(controller->valueText(kPreDelaySync, value(kPreDelaySync)), "1/8");
+}
+
+// While PreDelay Sync is not Off the PreDelay slider and its value text show
+// the pre-delay in use (the processor reports it; the host sets it on the
+// controller), greyed, and no gesture edits PreDelay, which keeps the user's
+// value. Sync Off gives the slider back as it was, pixel for pixel.
+TEST_F(SolenneEditorInteraction, WhileSyncedThePreDelaySliderShowsThePreDelayInUseAndTakesNoEdits) {
+    ASSERT_TRUE(openEditor());
+    const vsthost::WindowImage atDefaults = capture();
+    const double userValue = 0.6, inUse = 1.0 / 3.0;  // 600 ms set, 333.3 ms in use (1/8 at 90 BPM)
+    const CRect slider = rectOf(kPreDelaySlider), valueText = rectOf(kPreDelayValue);
+    const uint32_t following = rgbOf(quorelle::kColorAccentFollowing), accent = rgbOf(quorelle::kColorAccent);
+    // The pixels of the value text that are not the panel's: its glyphs, whatever their colour.
+    auto glyphs = [&] {
+        const vsthost::WindowImage image = capture();
+        std::vector<bool> mask;
+        for (int y = static_cast<int>(std::ceil(valueText.top)); y < static_cast<int>(valueText.bottom); ++y)
+            for (int x = static_cast<int>(std::ceil(valueText.left)); x < static_cast<int>(valueText.right);
+                 ++x)
+                mask.push_back(image.at(x, y) != rgbOf(quorelle::kColorBackground));
+        return mask;
+    };
+
+    automate(kPreDelay, userValue);
+    controller->controller()->setParamNormalized(kPreDelayInUse, inUse);
+    automate(kPreDelaySync, 7.0 / 12.0);
+    EXPECT_TRUE(runUntil([&] { return pixel(capture(), at(kPreDelaySlider, 0.3)) == following; }))
+        << "the bar up to the time in use, greyed";
+    EXPECT_EQ(pixel(capture(), at(kPreDelaySlider, 0.45)), rgbOf(quorelle::kColorSliderBack))
+        << "past the time in use: the track, though the user's value lies further";
+    EXPECT_EQ(countPixels(capture(), slider, [&](uint32_t p) { return p == accent; }), 0)
+        << "no bar in the accent";
+    EXPECT_EQ(capture().at(static_cast<int>(std::ceil(slider.left)), static_cast<int>(std::ceil(slider.top))),
+              rgbOf(quorelle::kColorFrameFollowing))
+        << "the frame greyed";
+    EXPECT_GT(countPixels(capture(), valueText,
+                          [](uint32_t p) { return near(p, quorelle::kColorTextFollowing, 30); }),
+              10)
+        << "the value text greyed";
+    const std::vector<bool> syncedText = glyphs();
+
+    struct Gesture {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Gesture gestures[] = {
+        {"a drag", [&] { drag(at(kPreDelaySlider, 0.2), at(kPreDelaySlider, 0.8)); }},
+        {"a double-click",
+         [&] {
+             window->click(at(kPreDelaySlider, 0.7).x, at(kPreDelaySlider, 0.7).y);
+             window->click(at(kPreDelaySlider, 0.7).x, at(kPreDelaySlider, 0.7).y);
+         }},
+        {"a Ctrl-click",
+         [&] {
+             window->pressKey(kControlKey);
+             window->click(at(kPreDelaySlider, 0.7).x, at(kPreDelaySlider, 0.7).y);
+             window->releaseKey(kControlKey);
+         }},
+        {"the wheel", [&] { window->scroll(centre(kPreDelaySlider).x, centre(kPreDelaySlider).y, 2); }},
+        {"a click on the value text, then typing",
+         [&] {
+             window->click(centre(kPreDelayValue).x, centre(kPreDelayValue).y);
+             run(200);
+             EXPECT_EQ(countPixels(capture(), valueText,
+                                   [](uint32_t p) { return p == rgbOf(quorelle::kColorMenuBack); }),
+                       0)
+                 << "a text field opened";
+             window->typeText("100");
+             window->tapKey(kReturnKey);
+         }},
+    };
+    for (const Gesture& g : gestures) {
+        run(450);
+        host.clear();
+        g.act();
+        run(200);
+        EXPECT_TRUE(callsFor(kPreDelay).empty()) << g.what << "\n" << calls();
+        EXPECT_EQ(value(kPreDelay), userValue) << g.what;
+        EXPECT_EQ(pixel(capture(), at(kPreDelaySlider, 0.3)), following) << g.what;
+    }
+
+    // The time in use follows the processor (a tempo change).
+    controller->controller()->setParamNormalized(kPreDelayInUse, 0.5);
+    EXPECT_TRUE(runUntil([&] { return pixel(capture(), at(kPreDelaySlider, 0.45)) == following; }));
+
+    // Sync Off: the user's value, in the usual look, and the slider works again.
+    automate(kPreDelaySync, 0.0);
+    EXPECT_TRUE(runUntil([&] { return pixel(capture(), at(kPreDelaySlider, 0.55)) == accent; }));
+    EXPECT_EQ(pixel(capture(), at(kPreDelaySlider, 0.65)), rgbOf(quorelle::kColorSliderBack));
+    automate(kPreDelay, inUse);
+    EXPECT_EQ(glyphs(), syncedText) << "synced, the value text read the time in use as PreDelay shows it";
+    host.clear();
+    drag(at(kPreDelaySlider, 0.2), at(kPreDelaySlider, 0.4));
+    const auto calls = callsFor(kPreDelay);
+    ASSERT_GE(calls.size(), 3u) << this->calls();
+    EXPECT_EQ(calls.front().kind, HostCall::kBeginEdit);
+    EXPECT_EQ(calls.back().kind, HostCall::kEndEdit);
+    EXPECT_NEAR(value(kPreDelay), 0.4, 0.02);
+
+    // Back at the defaults the face is as it was.
+    automate(kPreDelay, defaultOf(kPreDelay));
+    const vsthost::WindowImage again = capture();
+    int differing = 0;
+    for (int y = 0; y < atDefaults.height; ++y)
+        for (int x = 0; x < 630; ++x) differing += atDefaults.at(x, y) != again.at(x, y);
+    EXPECT_EQ(differing, 0) << "pixels of the face that differ from before the sync";
+}
+
+// With PreDelay on one of its axes and synced, the pad moves only along the
+// other axis, and its puck shows the time in use.
+TEST_F(SolenneEditorInteraction, ThePadLeavesASyncedPreDelayAlone) {
+    ASSERT_TRUE(openEditor());
+    // X axis: from MasterMix (entry 5) up to PreDelay (entry 0).
+    window->click(centre(kXAxisMenu).x, centre(kXAxisMenu).y);
+    run(400);
+    for (int i = 0; i < 5; ++i) window->tapKey(0xff52);
+    window->tapKey(kReturnKey);
+    run(400);
+    automate(kPreDelay, 0.8);
+    automate(kReverbTime, 0.5);
+    controller->controller()->setParamNormalized(kPreDelayInUse, 0.25);
+    automate(kPreDelaySync, 10.0 / 12.0);
+    EXPECT_TRUE(puckShows(0.25, 0.5)) << puckReport(0.25, 0.5);
+
+    host.clear();
+    const Spot target = puckPlace(0.9, 0.1);
+    window->click(static_cast<int>(target.x), static_cast<int>(target.y));
+    run(200);
+    EXPECT_TRUE(callsFor(kPreDelay).empty()) << calls();
+    const auto y = performedValues(kReverbTime);
+    ASSERT_EQ(y.size(), 1u) << calls();
+    EXPECT_NEAR(y[0], 0.1, 0.01);
+    EXPECT_EQ(value(kPreDelay), 0.8);
+    EXPECT_TRUE(puckShows(0.25, value(kReverbTime))) << puckReport(0.25, value(kReverbTime));
+
+    automate(kPreDelaySync, 0.0);
+    EXPECT_TRUE(puckShows(0.8, value(kReverbTime))) << "Sync Off: the user's PreDelay";
 }
 
 }  // namespace

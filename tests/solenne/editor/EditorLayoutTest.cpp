@@ -85,8 +85,8 @@ TEST_F(SolenneEditorLayout, NoTwoViewsOverlapAndReadoutsStayHiddenAndOutOfTheWay
         }
         views.push_back(view);
     }
-    EXPECT_GE(views.size(), 45u) << "logo, labels, sliders, values, menus, check box, pad; the column's "
-                                    "heading, labels, values and sliders";
+    EXPECT_GE(views.size(), 52u) << "logo, labels, sliders, values, menus, check box, pad; the column's "
+                                    "heading, labels, values, sliders, switch and menu";
     EXPECT_EQ(readouts, 2) << "the output levels' and the pad's";
     for (size_t i = 0; i < views.size(); ++i)
         for (size_t j = i + 1; j < views.size(); ++j)
@@ -95,7 +95,8 @@ TEST_F(SolenneEditorLayout, NoTwoViewsOverlapAndReadoutsStayHiddenAndOutOfTheWay
 }
 
 // Each entry of the pad's axis menus names the parameter it puts on the pad:
-// the six rows of the face, then the column's four.
+// the six rows of the face, then the column's continuous parameters (Freeze
+// and PreDelay Sync are not among them).
 TEST_F(SolenneEditorLayout, EachAxisMenuEntryNamesTheParameterItPutsOnThePad) {
     using quorelle::solenne::SolenneEditor;
     CFrame* frame = editor->getFrame();
@@ -111,11 +112,11 @@ TEST_F(SolenneEditorLayout, EachAxisMenuEntryNamesTheParameterItPutsOnThePad) {
         }
     }
     ASSERT_TRUE(pad && menus[0] && menus[1]);
-    const int32_t ids[] = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13};
+    const int32_t ids[] = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 15};
     const quorelle::ParamDescriptor* table = quorelle::solenne::getParamDescriptors();
     for (COptionMenu* menu : menus) {
-        ASSERT_EQ(menu->getNbEntries(), 10);
-        for (int32_t entry = 0; entry < 10; ++entry) {
+        ASSERT_EQ(menu->getNbEntries(), 11);
+        for (int32_t entry = 0; entry < 11; ++entry) {
             EXPECT_EQ(menu->getEntry(entry)->getTitle().getString(), table[ids[entry]].name)
                 << "entry " << entry;
             menu->setValue(static_cast<float>(entry));

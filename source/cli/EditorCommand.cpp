@@ -27,6 +27,13 @@ void runEditor(const EditorOptions& options) {
     std::string error;
     auto session = PluginSession::open(options.session, error);
     if (!session) fail(error);
+    // One block of silence, as a host processes before anyone looks: what
+    // the processor reports (the pre-delay in use) reaches the controller.
+    if (session->start(48000.0, 2, error)) {
+        Audio silence;
+        silence.channels.assign(2, std::vector<float>(1, 0.0f));
+        session->render(silence, 0);
+    }
     IPtr<IPlugView> view = owned(session->controller().controller()->createView("editor"));
     if (!view) fail("the plug-in offers no editor");
     // The window, and with it this command's one connection to the display,

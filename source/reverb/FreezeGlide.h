@@ -47,6 +47,9 @@ public:
             previous + (current - previous) * (static_cast<float>(frame + 1) * (1.0f / kStepFrames));
         return 1.0f - shareNow;
     }
+    /// A sample as it enters the engine at input gain `gain`: exactly zero,
+    /// whatever the sample (not a number included), where the gain is 0.
+    static float faded(float x, float gain) { return gain == 0.0f ? 0.0f : x * gain; }
     /// A line's gain for the current step, from its decay gain.
     float loopGain(float decayGain) const {
         if (current >= 1.0f) return 1.0f;

@@ -184,6 +184,7 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
         static_cast<std::size_t>(kernels::kScratchFloats) + kernels::kScratchAlignment / sizeof(float), 0.0f);
     wetScratch.assign(2 * static_cast<std::size_t>(kernels::kMaxRunFrames), 0.0f);
     frozenInput.assign(2 * static_cast<std::size_t>(kernels::kMaxRunFrames), 0.0f);
+    frozenInputSilent = false;
     shaper.prepare(sampleRate);
     freeze.prepare(sampleRate);
     modulator.prepare(sampleRate);

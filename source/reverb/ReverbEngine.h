@@ -323,6 +323,8 @@ private:
     /// The input as it enters the engine while freezing fades it out, for a
     /// run (allocated in prepare).
     std::vector<float> frozenInput;
+    /// Whether frozenInput holds nothing but zeros (while the freeze holds).
+    bool frozenInputSilent = false;
     /// The lines' gains and the damping for the freeze's current step (the
     /// per-frame path).
     std::array<float, kNumLines> frozenGain{};

@@ -336,10 +336,19 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
                 job.damping = freeze.damping(smoothDamping);
                 float* fadedL = frozenInput.data();
                 float* fadedR = frozenInput.data() + kernels::kMaxRunFrames;
-                for (int32_t i = 0; i < count; ++i) {
-                    const float g = freeze.inputGain((freeze.phase + i) % FreezeGlide::kStepFrames);
-                    fadedL[i] = inL[offset + i] * g;
-                    fadedR[i] = inR[offset + i] * g;
+                if (freeze.holding()) {
+                    // Nothing enters: zeros, written once for as long as it holds.
+                    if (!frozenInputSilent) {
+                        std::fill(frozenInput.begin(), frozenInput.end(), 0.0f);
+                        frozenInputSilent = true;
+                    }
+                } else {
+                    frozenInputSilent = false;
+                    for (int32_t i = 0; i < count; ++i) {
+                        const float g = freeze.inputGain((freeze.phase + i) % FreezeGlide::kStepFrames);
+                        fadedL[i] = FreezeGlide::faded(inL[offset + i], g);
+                        fadedR[i] = FreezeGlide::faded(inR[offset + i], g);
+                    }
                 }
                 job.inL = fadedL;
                 job.inR = fadedR;

@@ -146,8 +146,7 @@ void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL,
     // The input as it enters the engine: faded out while freezing.
     auto entering = [&](float x) {
         if (!freezing) return x;
-        const float g = freeze.inputGain(freeze.phase);
-        return x * g;
+        return FreezeGlide::faded(x, freeze.inputGain(freeze.phase));
     };
 
     if (shaper.active() || freezing) {

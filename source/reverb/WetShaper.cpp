@@ -19,6 +19,9 @@ constexpr double kMaxCutoffPerRate = 0.45;
 constexpr double kLogLanding = 1e-5;
 constexpr float kWidthLanding = 1e-6f;
 constexpr double kDuckLandingDb = 1e-4;
+/// 20 log10(2): decibels per doubling of amplitude, and its inverse.
+constexpr float kDecibelsPerOctave = 6.020599913f;
+constexpr float kOctavesPerDecibel = 1.0f / kDecibelsPerOctave;
 /// The deepest ducking.
 constexpr double kMaxDuckingDb = 24.0;
 /// 1 / sqrt(2): the quality of a Butterworth section.
@@ -200,13 +203,16 @@ void WetShaper::stepDucking() {
     const double peak = stepPeak;
     stepPeak = 0.0f;
     envelope += (peak - envelope) * (peak > envelope ? attackShare : releaseShare);
-    double reduction = 0.0;
+    // In float, with base-2 logarithms: a gain needs no more, and a step
+    // costs a fraction of what the double functions of base 10 would.
+    float reduction = 0.0f;
     if (duckDepthDb > 0.0 && envelope > 0.0) {
-        double above = (20.0 * std::log10(envelope) - kDuckFloorDb) / -kDuckFloorDb;
-        above = above < 0.0 ? 0.0 : above > 1.0 ? 1.0 : above;
-        reduction = duckDepthDb * above;
+        const float levelDb = kDecibelsPerOctave * std::log2(static_cast<float>(envelope));
+        float above = (levelDb - static_cast<float>(kDuckFloorDb)) * static_cast<float>(-1.0 / kDuckFloorDb);
+        above = above < 0.0f ? 0.0f : above > 1.0f ? 1.0f : above;
+        reduction = static_cast<float>(duckDepthDb) * above;
     }
-    duckGain = reduction > 0.0 ? static_cast<float>(std::pow(10.0, reduction / -20.0)) : 1.0f;
+    duckGain = reduction > 0.0f ? std::exp2(reduction * -kOctavesPerDecibel) : 1.0f;
     // Off and back at full level: the envelope starts afresh next time.
     if (!ducking()) envelope = 0.0;
 }

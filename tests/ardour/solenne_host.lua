@@ -247,9 +247,10 @@ H.region = {frames = 12000, position = 24000, tail = 48000}
 -- all). And only from a reopened session: in a session created in the same
 -- process the export sometimes lags by the backend's output latency (272
 -- frames), sometimes not, as Ardour's latency update happens to come.
-function H.export(name)
+-- `to` (a session sample) ends the export elsewhere, for a longer tail.
+function H.export(name, to)
     local from = H.region.position
-    local to = from + H.region.frames + H.region.tail
+    to = to or from + H.region.frames + H.region.tail
     local export = Session:simple_export()
     assert(export:set_preset("9b3d2e71-6a4f-4c05-8e1d-7f2a5c6b8d90"), "the float WAV export preset is missing")
     export:set_folder(H.work .. "/export")

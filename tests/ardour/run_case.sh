@@ -3,7 +3,7 @@
 # (ardour7-lua, Dummy audio backend) against the built bundle.
 #   run_case.sh CASE BUNDLE SOLENNE_TOOL WORK_DIR
 # CASE: scan | presets-fresh | presets-sequence | preset-menu | preset-files | reopen | render | freeze | lv2 |
-#       lv2-render | lv2-freeze
+#       lv2-render | lv2-freeze | tempo
 # Each case gets a fresh WORK_DIR/CASE with its own HOME and XDG folders, a
 # copy of the bundle in that HOME's ~/.vst3 and the VST3 cache that Ardour's
 # scanner writes for it, so the user's own settings are never touched. Every
@@ -239,6 +239,10 @@ case $case_name in
     wet_export freeze_automation.lua export "$work/export/freeze.wav"
     mapfile -t args <"$work/freeze.args"
     wavtool freeze "$work/export/freeze.wav" "${args[@]}"
+    ;;
+  tempo)
+    use_lv2
+    ardour tempo_sync.lua
     ;;
   render)
     ardour export_region.lua build

@@ -20,15 +20,15 @@ plain[11] = H.set(proc, plugin, 10, 0.5) -- Low Cut about 141 Hz
 plain[13] = H.set(proc, plugin, 12, 0.75) -- Width 150 %
 plain[17] = H.set(proc, plugin, 16, 7 / 12) -- PreDelay Sync 1/8
 H.settle()
-H.log_tempo()
+local bpm = H.log_tempo()
 H.check_values("before saving", proc, plugin, plain)
 
 local lines = {}
 for i = 1, #plain do lines[i] = string.format("%.17g", plain[i]) end
 H.write_lines(H.work .. "/expected.values", lines)
--- `solenne render` has no host tempo: it syncs to 120 BPM, as Ardour's new
--- session does (the reopened session checks that it still does).
-local args = {"--preset", "Chamber"}
+-- `solenne render` syncs to the session's tempo, 120 BPM in a new session
+-- (which the reopened session checks) and also render's own default.
+local args = {"--preset", "Chamber", "--tempo", string.format("%.17g", bpm)}
 for _, index in ipairs {0, 10, 12, 16} do
     args[#args + 1] = "--set"
     args[#args + 1] = H.render_setting(index, plain[index + 1])

@@ -2,8 +2,11 @@
 -- SOLENNE_ARDOUR_PASS "save": every factory preset chosen through Ardour's
 -- preset menu leaves Ardour's values (plain, as Ardour shows LV2 ports)
 -- equal to the preset's; then "[FP] Chamber" with PreDelay changed to 375 ms
--- (and Low Cut 141 Hz, Width 150 %) is saved in a session. "check": the
--- session reopened in a new Ardour process holds the same values.
+-- (and Low Cut 141 Hz, Width 150 %, PreDelay Sync 1/8) is saved in a session.
+-- "check": the session reopened in a new Ardour process holds the same values
+-- and reports the eighth note's 250 ms at the session's 120 BPM on the
+-- pre-delay output, which Ardour takes for an output after the inputs (the
+-- time input between them is no parameter).
 local H = dofile(os.getenv("SOLENNE_ARDOUR_DIR") .. "/solenne_host.lua")
 local uri = "https://www.tamsk.audio/lv2/solenne"
 local pass = os.getenv("SOLENNE_ARDOUR_PASS")
@@ -20,6 +23,12 @@ local function check_plain(what, proc, plain)
         end
     end
     return ok
+end
+
+-- Chamber as the session saves it.
+local function changed(plain)
+    plain[1], plain[11], plain[13], plain[17] = 375, 141, 150, 7
+    return plain
 end
 
 local function preset_values(name)
@@ -49,17 +58,25 @@ if pass == "save" then
     assert(ARDOUR.LuaAPI.set_processor_param(proc, 0, 375), "Ardour refuses PreDelay 375")
     assert(ARDOUR.LuaAPI.set_processor_param(proc, 10, 141), "Ardour refuses Low Cut 141")
     assert(ARDOUR.LuaAPI.set_processor_param(proc, 12, 150), "Ardour refuses Width 150")
+    assert(ARDOUR.LuaAPI.set_processor_param(proc, 16, 7), "Ardour refuses PreDelay Sync 1/8")
     H.settle()
-    local plain = preset_values("Chamber")
-    plain[1], plain[11], plain[13] = 375, 141, 150
-    check_plain("before saving", proc, plain)
+    check_plain("before saving", proc, changed(preset_values("Chamber")))
     H.save()
 elseif pass == "check" then
     H.open_session("lv2")
     local proc = Session:route_by_name("reverb"):nth_plugin(0)
-    local plain = preset_values("Chamber")
-    plain[1], plain[11], plain[13] = 375, 141, 150
-    check_plain("reopened", proc, plain)
+    local plugin = proc:to_insert():plugin(0)
+    check_plain("reopened", proc, changed(preset_values("Chamber")))
+    local port = plugin:nth_parameter(#H.params, false)
+    H.check(port == 23, "Ardour's parameter " .. #H.params .. " is port " .. port)
+    H.check(plugin:parameter_is_output(port), "Ardour takes port " .. port .. " for an input")
+    H.check(plugin:parameter_label(port) == "PreDelay in use",
+            "port " .. port .. " is '" .. plugin:parameter_label(port) .. "' in Ardour")
+    H.settle()
+    H.check(H.log_tempo() == 120, "the session's tempo is not 120 BPM")
+    local reported = ARDOUR.LuaAPI.get_processor_param(proc, #H.params, true)
+    H.log(string.format("PreDelay in use: %.4f ms", reported))
+    H.check(math.abs(reported - 250) <= 0.03, string.format("the pre-delay in use is %.4f ms, not 250 ms", reported))
 else
     error("SOLENNE_ARDOUR_PASS is save or check")
 end

@@ -2,7 +2,8 @@
 # Runs one case of the Ardour suite: Ardour 7's headless Lua session tool
 # (ardour7-lua, Dummy audio backend) against the built bundle.
 #   run_case.sh CASE BUNDLE SOLENNE_TOOL WORK_DIR
-# CASE: scan | presets-fresh | presets-sequence | preset-menu | preset-files | reopen | render | lv2 | lv2-render
+# CASE: scan | presets-fresh | presets-sequence | preset-menu | preset-files | reopen | render | freeze | lv2 |
+#       lv2-render | lv2-freeze | tempo
 # Each case gets a fresh WORK_DIR/CASE with its own HOME and XDG folders, a
 # copy of the bundle in that HOME's ~/.vst3 and the VST3 cache that Ardour's
 # scanner writes for it, so the user's own settings are never touched. Every
@@ -228,6 +229,20 @@ case $case_name in
     reference_export export_region.lua dry "$work/export/dry.wav"
     wavtool differs "$work/export/wet.wav" "$work/export/dry.wav" "$(cat "$work/input.frames")"
     compare_with_render wet dry
+    ;;
+  freeze | lv2-freeze)
+    if [ "$case_name" = lv2-freeze ]; then
+      use_lv2
+      export SOLENNE_ARDOUR_FORMAT=lv2
+    fi
+    ardour freeze_automation.lua build
+    wet_export freeze_automation.lua export "$work/export/freeze.wav"
+    mapfile -t args <"$work/freeze.args"
+    wavtool freeze "$work/export/freeze.wav" "${args[@]}"
+    ;;
+  tempo)
+    use_lv2
+    ardour tempo_sync.lua
     ;;
   render)
     ardour export_region.lua build

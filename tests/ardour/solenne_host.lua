@@ -100,6 +100,19 @@ function H.render_setting(index, plain)
     return string.format("%s=%.17g", row.title, plain)
 end
 
+-- The read-only pre-delay the processor reports after the rows (VST3
+-- parameter 17, the LV2 port after the time input), in ms: the synced time
+-- while PreDelay Sync is on.
+H.reported = {title = "PreDelay in use", min = 0, max = 1000, kind = "linear"}
+
+-- The pre-delay in use as Ardour shows it, in ms.
+function H.reported_ms(proc, plugin)
+    local value = ARDOUR.LuaAPI.get_processor_param(proc, #H.params, true)
+    if H.format == "lv2" then return value end
+    local lower, upper = H.range(plugin, #H.params)
+    return H.plain(H.reported, (value - lower) / (upper - lower))
+end
+
 -- Ardour's float shadow of a normalized double; entry indices are exact.
 H.tolerance = 2e-6
 
@@ -152,6 +165,17 @@ end
 -- from its processor reaches Ardour.
 function H.settle()
     assert(ARDOUR.LuaAPI.wait_for_process_callback(4, 5000), "the engine does not run")
+end
+
+-- The session's tempo at its start, in quarter notes per minute, logged
+-- with the note value Ardour counts its beats in: the tempo a synced
+-- pre-delay follows.
+function H.log_tempo()
+    local tempo = Temporal.TempoMap.read():tempo_at(Temporal.timepos_t(0))
+    local bpm = tempo:quarter_notes_per_minute()
+    H.log(string.format("session tempo: %g quarter notes per minute (%g per minute of 1/%d notes)", bpm,
+                        tempo:note_types_per_minute(), tempo:note_type()))
+    return bpm
 end
 
 function H.range(plugin, index)
@@ -247,9 +271,10 @@ H.region = {frames = 12000, position = 24000, tail = 48000}
 -- all). And only from a reopened session: in a session created in the same
 -- process the export sometimes lags by the backend's output latency (272
 -- frames), sometimes not, as Ardour's latency update happens to come.
-function H.export(name)
+-- `to` (a session sample) ends the export elsewhere, for a longer tail.
+function H.export(name, to)
     local from = H.region.position
-    local to = from + H.region.frames + H.region.tail
+    to = to or from + H.region.frames + H.region.tail
     local export = Session:simple_export()
     assert(export:set_preset("9b3d2e71-6a4f-4c05-8e1d-7f2a5c6b8d90"), "the float WAV export preset is missing")
     export:set_folder(H.work .. "/export")

@@ -15,6 +15,7 @@
 #include "params/ParamRegistry.h"
 #include "params/SolenneParams.h"
 #include "support/AllocationCounter.h"
+#include "support/TestBundle.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -22,15 +23,7 @@ namespace params = quorelle::solenne;
 
 namespace {
 
-const vsthost::Module& bundle() {
-    static std::unique_ptr<vsthost::Module> loaded = [] {
-        std::string error;
-        auto m = vsthost::Module::open(SOLENNE_TEST_BUNDLE, error);
-        if (!m) ADD_FAILURE() << "cannot load " << SOLENNE_TEST_BUNDLE << ": " << error;
-        return m;
-    }();
-    return *loaded;
-}
+const vsthost::Module& bundle() { return testsupport::testBundle(); }
 
 // Processor and controller as a DAW holds them: the controller synced with
 // the processor's state, the router following it and hearing the processor.

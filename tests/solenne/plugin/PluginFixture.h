@@ -14,20 +14,13 @@
 #include "host/ParameterChanges.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
+#include "support/TestBundle.h"
 #include "support/TestSignals.h"
 
 namespace plugintest {
 
 /// The bundle, loaded once for the whole test program.
-inline const vsthost::Module& module() {
-    static std::unique_ptr<vsthost::Module> loaded = [] {
-        std::string error;
-        auto m = vsthost::Module::open(SOLENNE_TEST_BUNDLE, error);
-        if (!m) ADD_FAILURE() << "cannot load " << SOLENNE_TEST_BUNDLE << ": " << error;
-        return m;
-    }();
-    return *loaded;
-}
+inline const vsthost::Module& module() { return testsupport::testBundle(); }
 
 /// An initialized processor; when `rate` > 0 also arranged, set up and active.
 inline std::unique_ptr<vsthost::ProcessorInstance> makeProcessor(

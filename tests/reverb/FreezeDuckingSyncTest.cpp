@@ -183,7 +183,9 @@ TEST(Freeze, AReleaseDecaysWithTheSetTime) {
         impulse.left[0] = impulse.right[0] = 1.0f;
         const double own = t30From(test::render(fresh, impulse, 256), 0);
         EXPECT_NEAR(released, own, 0.03 * own);
-        if (seconds <= 1.0) EXPECT_NEAR(released, seconds, 0.1 * seconds);
+        if (seconds <= 1.0) {
+            EXPECT_NEAR(released, seconds, 0.1 * seconds);
+        }
     }
 }
 

@@ -134,7 +134,14 @@ protected:
         ASSERT_TRUE(jackd->started()) << "cannot start jackd";
         ASSERT_TRUE(waitFor([&] { return jackd->text().find("starting") != std::string::npos; }, 5000))
             << jackd->text();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Until the server takes clients, which on a loaded machine can be a
+        // while after it says it is starting.
+        Process ready({"jack_wait", "-s", jackName, "-w", "-t", "20"}, {"JACK_NO_START_SERVER=1"});
+        ASSERT_TRUE(ready.started()) << "cannot start jack_wait";
+        int status = -1;
+        ASSERT_TRUE(ready.waitForExit(25000, status)) << ready.text();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the JACK server takes no clients\n"
+                                                                   << ready.text() << jackd->text();
     }
     void TearDown() override {
         jalv.reset();

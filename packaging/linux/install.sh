@@ -35,7 +35,7 @@ bin_dir=${BIN_DIR:-"$HOME/.local/bin"}
 preset_dir="$vst3_dir/presets/Tamsk/Solenne"
 module_in_bundle=Contents/x86_64-linux/Solenne.so
 lv2_library=Solenne.lv2/solenne_dsp.so
-apt_line="sudo apt install libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libxcb1 libxcb-keysyms1 libxcb-xtest0 libsndfile1 libfftw3-single3"
+apt_line="sudo apt install libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libxcb1 libxcb-composite0 libxcb-keysyms1 libxcb-xtest0 libsndfile1 libfftw3-single3"
 
 fail() {
   echo "install.sh: $*" >&2

@@ -444,7 +444,7 @@ namespace {
 /// the atom type `type` (atom:Float, atom:Double, atom:Int or atom:Long), or
 /// an empty sequence when `bpm` is negative.
 struct TimeSequence {
-    union {
+    union alignas(8) {
         LV2_Atom_Sequence sequence;
         uint8_t bytes[256];
     } buffer{};

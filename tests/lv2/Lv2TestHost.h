@@ -90,7 +90,8 @@ public:
     std::array<float, quorelle::solenne::kNumParams> controls{};
 
 private:
-    union {
+    // Atom buffers are 64-bit aligned, as LV2 asks of hosts.
+    union alignas(8) {
         LV2_Atom_Sequence sequence;
         uint8_t bytes[1024];
     } notify_{};

@@ -59,7 +59,8 @@ bool allFinite(const double* x, int32_t n) {
 
 SavedState parseSavedState(const std::vector<uint8_t>& bytes, const char* who) {
     using quorelle::solenne::kNumParams;
-    require(bytes.size() == 8 + 8 * kNumParams + 4, "a saved state is not 124 bytes", who);
+    require(bytes.size() == 8 + 8 * kNumParams + 4, "a saved state is not 8 bytes, a value a row and 4 bytes",
+            who);
     SavedState state;
     std::memcpy(&state.version, bytes.data(), 4);
     std::memcpy(&state.count, bytes.data() + 4, 4);
@@ -115,8 +116,8 @@ void requireControllerUsable(vsthost::ControllerInstance& c, vsthost::RecordingC
                              const char* who) {
     IEditController* controller = c.controller();
     const int32 count = controller->getParameterCount();
-    // One host parameter a row, and the program change.
-    require(count == quorelle::solenne::kNumParams + 1, "the parameter count changed", who);
+    // One host parameter a row, the reported pre-delay and the program change.
+    require(count == quorelle::solenne::kNumParams + 2, "the parameter count changed", who);
     for (int32 i = 0; i < count; ++i) {
         ParameterInfo info{};
         require(controller->getParameterInfo(i, info) == kResultOk, "a parameter info is missing", who);

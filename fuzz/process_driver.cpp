@@ -362,9 +362,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     deactivate(*p, host);
                 }
                 break;
-            case 2:
-                (void)p->processor()->setProcessing((in.u8() & 1) ? 1 : 0);
+            case 2: {
+                const uint8_t flags = in.u8();
+                (void)p->processor()->setProcessing((flags & 1) ? 1 : 0);
+                // The tempo the host's transport gives from now on: any double,
+                // none at all included.
+                if (flags & 2) p->setTempo(in.f64());
                 break;
+            }
             case 3:
                 arrange(*p, host, in);
                 break;

@@ -72,8 +72,13 @@ public:
         }
         current = level >= steps ? 1.0f : static_cast<float>(level) / static_cast<float>(steps);
     }
-    /// Moves on `count` frames without sound, exactly as rendering them would.
+    /// Moves on `count` frames, exactly as rendering them would: without
+    /// sound, or while nothing is engaged (every step then changes nothing).
     void advance(int32_t count) {
+        if (!engaged()) {
+            phase = (phase + count % kStepFrames) % kStepFrames;
+            return;
+        }
         for (int32_t done = 0; done < count;) {
             if (phase == 0) step();
             const int32_t n = count - done < kStepFrames - phase ? count - done : kStepFrames - phase;

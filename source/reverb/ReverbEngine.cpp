@@ -203,7 +203,8 @@ void ReverbEngine::prepare(double newSampleRate, int32_t /*maxBlockSize*/) {
 
 std::size_t ReverbEngine::heapBytes() const {
     std::size_t samples = preDelayL.size() + preDelayL.mirrorSize() + preDelayR.size() +
-                          preDelayR.mirrorSize() + renderScratch.size() + wetScratch.size();
+                          preDelayR.mirrorSize() + renderScratch.size() + wetScratch.size() +
+                          frozenInput.size();
     for (const DelayLine& line : lines) {
         samples += line.size() + line.mirrorSize();
     }

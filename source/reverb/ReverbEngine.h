@@ -329,10 +329,9 @@ private:
     /// per-frame path).
     std::array<float, kNumLines> frozenGain{};
     float frozenDamping = 0.0f;
-    /// Sets frozenGain and frozenDamping for the freeze's current step, after
-    /// taking the step when `due` and one is due (otherwise it does nothing
-    /// when `due`).
-    void stepFreeze(bool due);
+    /// Takes the freeze's step when one is due, then sets frozenGain and
+    /// frozenDamping for the step under way.
+    void stepFreeze();
     /// The pre-delay the block values were computed for, in ms.
     double usedPreDelayMs = 25.0;
     /// Each line's latest modulated read.

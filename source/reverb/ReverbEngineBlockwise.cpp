@@ -292,8 +292,7 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
 
     const bool shaping = shaper.active();
     const bool freezing = freeze.engaged();
-    if (!freezing)
-        freeze.phase = static_cast<int32_t>((freeze.phase + numSamples) % FreezeGlide::kStepFrames);
+    if (!freezing) freeze.advance(numSamples);
     if (!shaping && !modulatingBlock && !freezing) {
         job.inL = inL;
         job.inR = inR;
@@ -323,7 +322,7 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
                                  numSamples - offset);
             }
             if (freezing) {
-                if (freeze.phase == 0) freeze.step();
+                stepFreeze();
                 // Within a step of the modulation, or from its start.
                 if (freeze.gliding()) count = std::min(count, FreezeGlide::kStepFrames - freeze.phase);
             }
@@ -331,9 +330,8 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
             job.inL = inL + offset;
             job.inR = inR + offset;
             if (freezing) {
-                for (int32_t k = 0; k < kNumLines; ++k)
-                    job.decayGain[k] = freeze.loopGain(decayGain[static_cast<std::size_t>(k)]);
-                job.damping = freeze.damping(smoothDamping);
+                std::copy(frozenGain.begin(), frozenGain.end(), job.decayGain);
+                job.damping = frozenDamping;
                 float* fadedL = frozenInput.data();
                 float* fadedR = frozenInput.data() + kernels::kMaxRunFrames;
                 if (freeze.holding()) {
@@ -364,9 +362,7 @@ void ReverbEngine::render(const float* inL, const float* inR, float* outL, float
             }
             offset += count;
         }
-        if (freezing) {
-            for (int32_t k = 0; k < kNumLines; ++k) job.decayGain[k] = decayGain[static_cast<std::size_t>(k)];
-        }
+        if (freezing) std::copy(decayGain.begin(), decayGain.end(), job.decayGain);
     }
 
     preDelayL.moveWritePosition(job.historyL.writePos);

@@ -118,11 +118,8 @@ ReverbEngine::LateSignal ReverbEngine::frameWet(float xL, float xR, const float*
     return {late.left * lateWeight + erL * earlyWeight, late.right * lateWeight + erR * earlyWeight};
 }
 
-void ReverbEngine::stepFreeze(bool due) {
-    if (due) {
-        if (freeze.phase != 0) return;
-        freeze.step();
-    }
+void ReverbEngine::stepFreeze() {
+    if (freeze.phase == 0) freeze.step();
     for (std::size_t k = 0; k < kNumLines; ++k) frozenGain[k] = freeze.loopGain(decayGain[k]);
     frozenDamping = freeze.damping(smoothDamping);
 }
@@ -139,10 +136,7 @@ void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL,
     }
     const MixWeights mix = mixWeights();
     const bool freezing = freeze.engaged();
-    if (!freezing)
-        freeze.phase = static_cast<int32_t>((freeze.phase + numSamples) % FreezeGlide::kStepFrames);
-    // The block's damping and gains for the step under way.
-    if (freezing) stepFreeze(false);
+    if (!freezing) freeze.advance(numSamples);
     // The input as it enters the engine: faded out while freezing.
     auto entering = [&](float x) {
         if (!freezing) return x;
@@ -157,7 +151,7 @@ void ReverbEngine::renderFrames(const float* inL, const float* inR, float* outL,
         for (int32_t start = 0; start < numSamples; start += kernels::kMaxRunFrames) {
             const int32_t count = std::min(kernels::kMaxRunFrames, numSamples - start);
             for (int32_t i = 0; i < count; ++i) {
-                if (freezing) stepFreeze(true);
+                if (freezing) stepFreeze();
                 const LateSignal wet =
                     frameWet(entering(inL[start + i]), entering(inR[start + i]), diffuserGain);
                 if (freezing) freeze.phase = (freeze.phase + 1) % FreezeGlide::kStepFrames;

@@ -159,6 +159,15 @@ void WetShaper::setCoefficients(Cut& cut) const {
     cut.c2 = cut.a1 * cut.a2;
 }
 
+double WetShaper::logOfCutoff(Cut& cut, double hz) const {
+    // Nearly every step aims at the cutoff the step before it aimed at.
+    if (hz != cut.goalHz) {
+        cut.goalHz = hz;
+        cut.goalLog = std::log(limitHz(hz));
+    }
+    return cut.goalLog;
+}
+
 void WetShaper::stepCut(Cut& cut, double targetHz, bool on) {
     const double offHz = cut.highPass ? kLowCutOffHz : kHighCutOffHz;
     if (!cut.inPath) {
@@ -172,7 +181,7 @@ void WetShaper::stepCut(Cut& cut, double targetHz, bool on) {
         setCoefficients(cut);
     }
     if (on && cut.fading < 0) cut.fading = 1;  // wanted again while leaving
-    const double goal = std::log(limitHz(on ? targetHz : offHz));
+    const double goal = logOfCutoff(cut, on ? targetHz : offHz);
     if (cut.logHz != goal) {
         const double distance = goal - cut.logHz;
         cut.logHz = std::fabs(distance) < kLogLanding ? goal : cut.logHz + distance * stepShare;
@@ -264,46 +273,49 @@ void WetShaper::advance(int32_t count) {
     }
 }
 
+namespace {
+
+/// One section over `count` frames of both sides, in place; the first frame
+/// is the second of a pair when `oddStart`. The memory and the coefficients
+/// are locals, which nothing else can reach, so that the recursion runs in
+/// registers and not through memory.
+void runSection(const WetShaper::Cut& cut, Memory& memory, Double2* frames, int32_t count, bool oddStart) {
+    const Coefficients k = coefficientsOf(cut);
+    Memory m = memory;
+    int32_t i = 0;
+    if (oddStart && i < count) {
+        frames[i] = filter(k, m, frames[i], true);
+        ++i;
+    }
+    for (; i + 2 <= count; i += 2) {
+        frames[i] = filter(k, m, frames[i], false);
+        frames[i + 1] = filter(k, m, frames[i + 1], true);
+    }
+    if (i < count) frames[i] = filter(k, m, frames[i], false);
+    memory = m;
+}
+
+}  // namespace
+
 template <bool kLow, bool kHigh>
 void WetShaper::filterSegment(const float* wetL, const float* wetR, const float* inL, const float* inR,
                               float* outL, float* outR, int32_t count, const MixWeights& mix) {
-    const Coefficients kl = coefficientsOf(low);
-    const Coefficients kh = coefficientsOf(high);
-    Memory ml = low.memory;
-    Memory mh = high.memory;
-    const Width w = widthOf(mix);
-    auto frame = [&](int32_t i, bool second) {
-        Double2 x = {static_cast<double>(wetL[i]), static_cast<double>(wetR[i])};
-        if (kLow) x = filter(kl, ml, x, second);
-        if (kHigh) x = filter(kh, mh, x, second);
-        return x;
-    };
-    int32_t i = 0;
-    if (phase % 2 != 0 && i < count) {
-        const Double2 y = frame(i, true);
-        mixFrame(w, static_cast<float>(y[0]), static_cast<float>(y[1]), inL, inR, outL, outR, i);
-        ++i;
+    // Each cut in a pass of its own over the step's frames: a pass's
+    // recursion then fits in the registers.
+    Double2 frames[kStepFrames];
+    for (int32_t i = 0; i < count; ++i) {
+        frames[i] = Double2{static_cast<double>(wetL[i]), static_cast<double>(wetR[i])};
     }
-    // Four frames at a time, mixed as vectors straight from the registers
-    // (the frames' sides regrouped), so that nothing is stored to be loaded again.
-    for (; i + 4 <= count; i += 4) {
-        const Double2 y0 = frame(i, false);
-        const Double2 y1 = frame(i + 1, true);
-        const Double2 y2 = frame(i + 2, false);
-        const Double2 y3 = frame(i + 3, true);
-        const Float4 first = __builtin_shufflevector(__builtin_convertvector(y0, Float2),
-                                                     __builtin_convertvector(y1, Float2), 0, 1, 2, 3);
-        const Float4 last = __builtin_shufflevector(__builtin_convertvector(y2, Float2),
-                                                    __builtin_convertvector(y3, Float2), 0, 1, 2, 3);
-        mixFour(w, __builtin_shufflevector(first, last, 0, 2, 4, 6),
-                __builtin_shufflevector(first, last, 1, 3, 5, 7), inL, inR, outL, outR, i);
+    const bool oddStart = phase % 2 != 0;
+    if (kLow) runSection(low, low.memory, frames, count, oddStart);
+    if (kHigh) runSection(high, high.memory, frames, count, oddStart);
+    float left[kStepFrames];
+    float right[kStepFrames];
+    for (int32_t i = 0; i < count; ++i) {
+        left[i] = static_cast<float>(frames[i][0]);
+        right[i] = static_cast<float>(frames[i][1]);
     }
-    for (; i < count; ++i) {
-        const Double2 y = frame(i, (phase + i) % 2 != 0);
-        mixFrame(w, static_cast<float>(y[0]), static_cast<float>(y[1]), inL, inR, outL, outR, i);
-    }
-    if (kLow) low.memory = ml;
-    if (kHigh) high.memory = mh;
+    mixSegment(left, right, inL, inR, outL, outR, count, mix, true);
 }
 
 void WetShaper::filterFading(float* wetL, float* wetR, int32_t count) {
@@ -347,8 +359,9 @@ WetShaper::Width WetShaper::widthOf(const MixWeights& mix) const {
     return w;
 }
 
-void WetShaper::mixFrame(const Width& w, float l, float r, const float* inL, const float* inR, float* outL,
-                         float* outR, int32_t i) {
+[[gnu::always_inline]] inline void WetShaper::mixFrame(const Width& w, float l, float r, const float* inL,
+                                                       const float* inR, float* outL, float* outR,
+                                                       int32_t i) {
     if (w.widen) {
         const float width = w.start + w.glide * static_cast<float>(w.phase + i + 1);
         const float mid = (l + r) * 0.5f;
@@ -367,8 +380,8 @@ void WetShaper::mixFrame(const Width& w, float l, float r, const float* inL, con
     outR[i] = (r * w.mix.wet + w.mix.dry * xR) * w.mix.gainR;
 }
 
-void WetShaper::mixFour(const Width& w, Float4 l, Float4 r, const float* inL, const float* inR, float* outL,
-                        float* outR, int32_t i) {
+[[gnu::always_inline]] inline void WetShaper::mixFour(const Width& w, Float4 l, Float4 r, const float* inL,
+                                                      const float* inR, float* outL, float* outR, int32_t i) {
     const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
     if (w.widen) {
         const auto n = static_cast<float>(w.phase + i + 1);

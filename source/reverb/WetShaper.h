@@ -74,6 +74,9 @@ public:
         int32_t fading = 0;
         float fade = 1.0f;   ///< share of the filtered sound, 0 to 1
         double logHz = 0.0;  ///< the cutoff now, as its natural logarithm
+        double goalHz =
+            -1.0;  ///< the cutoff the latest step aimed at, and its logarithm (limited below Nyquist)
+        double goalLog = 0.0;
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
         double c1 = 0.0, c2 = 0.0;  ///< a1 * a1 - a2 and a1 * a2, for the second of a pair
         Memory memory{};
@@ -128,6 +131,7 @@ private:
     void step();
     void stepCut(Cut& cut, double targetHz, bool on);
     void setCoefficients(Cut& cut) const;
+    double logOfCutoff(Cut& cut, double hz) const;
     double limitHz(double hz) const;
 
 public:

@@ -29,7 +29,6 @@ constexpr double kButterworthQ = 0.7071067811865476;
 constexpr double kTwoPi = 6.283185307179586;
 
 typedef WetShaper::Double2 Double2;
-typedef float Float2 __attribute__((vector_size(8)));
 typedef WetShaper::Float4 Float4;
 typedef WetShaper::Memory Memory;
 

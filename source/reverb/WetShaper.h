@@ -74,8 +74,9 @@ public:
         int32_t fading = 0;
         float fade = 1.0f;   ///< share of the filtered sound, 0 to 1
         double logHz = 0.0;  ///< the cutoff now, as its natural logarithm
-        double goalHz =
-            -1.0;  ///< the cutoff the latest step aimed at, and its logarithm (limited below Nyquist)
+        /// The cutoff the latest step aimed at, and its logarithm (limited
+        /// below Nyquist), kept so that a step need not take it again.
+        double goalHz = -1.0;
         double goalLog = 0.0;
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
         double c1 = 0.0, c2 = 0.0;  ///< a1 * a1 - a2 and a1 * a2, for the second of a pair

@@ -484,6 +484,17 @@ struct ModulatedCarry {
     bool lastValid;
 };
 
+/// A step's frame numbers as floats (and those a last, partial group's
+/// padding reaches past the step's end): each frame's number is then a
+/// broadcast from memory and not a conversion.
+struct StepFrameNumbers {
+    float value[kModulationStep + kWidth];
+    constexpr StepFrameNumbers() : value() {
+        for (int32_t i = 0; i < kModulationStep + kWidth; ++i) value[i] = static_cast<float>(i);
+    }
+};
+constexpr StepFrameNumbers kStepFrameNumbers;
+
 /// filterGroup for modulated lines: line k's samples x0 for the group's
 /// frames start at lineIn[k] + inAt (the step's offset included), x1 is the
 /// sample before each; the allpass read a = eta (x0 - a') + x1 goes into the
@@ -513,7 +524,7 @@ SOLENNE_INLINE void filterGroupModulated(const float* const* lineIn, int32_t inA
     }
 #pragma GCC unroll 16
     for (int32_t t = 0; t < kWidth; ++t) {
-        const VecF frame = splat(static_cast<float>(stepFrame + t));
+        const VecF frame = splat(kStepFrameNumbers.value[stepFrame + t]);
 #pragma GCC unroll 16
         for (int32_t q = 0; q < kLineGroups; ++q) {
             const VecF x0 = rows[q][t];

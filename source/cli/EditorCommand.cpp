@@ -1,5 +1,6 @@
 // `solenne editor [--snapshot OUT.png]`: the plug-in's editor in a window of
-// our own host, or a picture of it showing the given settings.
+// our own host, or a picture of it showing the given settings (and, with
+// PreDelay Sync on, the pre-delay at the given tempo).
 
 #include <chrono>
 #include <cstdio>
@@ -90,6 +91,7 @@ void addEditorCommand(CLI::App& app) {
         ->option_text("FACTOR")
         ->check(CLI::Range(1.0, 4.0));
     addSessionOptions(*cmd, options->session);
+    addTempoOption(*cmd, options->session);
     cmd->callback([options]() { runEditor(*options); });
 }
 

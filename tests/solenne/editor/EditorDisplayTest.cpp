@@ -343,6 +343,37 @@ TEST(EditorSnapshot, TheToolWritesThePictureAtScaleTwoOnAnyScreen) {
     std::remove(out.c_str());
 }
 
+// With PreDelay Sync on, the picture shows the pre-delay at the tempo given:
+// 120 when none is, another time (and so other pixels) at 90.
+TEST(EditorSnapshot, TheToolShowsTheSyncedPreDelayAtTheTempoGiven) {
+    const auto picture = [](const std::string& tempo) {
+        const std::string out = testing::TempDir() + "solenne-snapshot-tempo.png";
+        std::remove(out.c_str());
+        const std::string command = std::string("'") + SOLENNE_CLI + "' editor --plugin '" +
+                                    SOLENNE_TEST_BUNDLE +
+                                    "' --scale 1 --set 'PreDelay Sync=1/8' --snapshot '" + out + "' " + tempo;
+        std::string pixels;
+        if (std::system(command.c_str()) != 0) return pixels;
+        cairo_surface_t* image = cairo_image_surface_create_from_png(out.c_str());
+        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(image);
+            const auto* data = reinterpret_cast<const char*>(cairo_image_surface_get_data(image));
+            pixels.assign(data, static_cast<std::size_t>(cairo_image_surface_get_stride(image)) *
+                                    static_cast<std::size_t>(cairo_image_surface_get_height(image)));
+        }
+        cairo_surface_destroy(image);
+        std::remove(out.c_str());
+        return pixels;
+    };
+    const std::string none = picture("");
+    const std::string at120 = picture("--tempo 120");
+    const std::string at90 = picture("--tempo 90");
+    ASSERT_FALSE(none.empty());
+    ASSERT_FALSE(at90.empty());
+    EXPECT_TRUE(at120 == none) << "120 BPM is the tempo without one";
+    EXPECT_FALSE(at90 == none) << "the pre-delay at 90 BPM looks like the one at 120";
+}
+
 #endif
 
 }  // namespace

@@ -361,15 +361,18 @@ WetShaper::Width WetShaper::widthOf(const MixWeights& mix) const {
 [[gnu::always_inline]] inline void WetShaper::mixFrame(const Width& w, float l, float r, const float* inL,
                                                        const float* inR, float* outL, float* outR,
                                                        int32_t i) {
+    // Frames counted from the step's start, the first as 1: both glides reach
+    // their step's value at its last frame.
+    const auto n = static_cast<float>(w.phase + i + 1);
     if (w.widen) {
-        const float width = w.start + w.glide * static_cast<float>(w.phase + i + 1);
+        const float width = w.start + w.glide * n;
         const float mid = (l + r) * 0.5f;
         const float side = (l - r) * (0.5f * width);
         l = mid + side;
         r = mid - side;
     }
     if (w.duck) {
-        const float gain = w.duckStart + w.duckGlide * static_cast<float>(w.phase + i + 1);
+        const float gain = w.duckStart + w.duckGlide * n;
         l = l * gain;
         r = r * gain;
     }
@@ -382,9 +385,9 @@ WetShaper::Width WetShaper::widthOf(const MixWeights& mix) const {
 [[gnu::always_inline]] inline void WetShaper::mixFour(const Width& w, Float4 l, Float4 r, const float* inL,
                                                       const float* inR, float* outL, float* outR, int32_t i) {
     const Float4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+    const auto n = static_cast<float>(w.phase + i + 1);
+    const Float4 frames = {n, n + 1.0f, n + 2.0f, n + 3.0f};
     if (w.widen) {
-        const auto n = static_cast<float>(w.phase + i + 1);
-        const Float4 frames = {n, n + 1.0f, n + 2.0f, n + 3.0f};
         const Float4 width = w.start + w.glide * frames;
         const Float4 mid = (l + r) * half;
         const Float4 side = (l - r) * (half * width);
@@ -392,8 +395,6 @@ WetShaper::Width WetShaper::widthOf(const MixWeights& mix) const {
         r = mid - side;
     }
     if (w.duck) {
-        const auto n = static_cast<float>(w.phase + i + 1);
-        const Float4 frames = {n, n + 1.0f, n + 2.0f, n + 3.0f};
         const Float4 gain = w.duckStart + w.duckGlide * frames;
         l = l * gain;
         r = r * gain;

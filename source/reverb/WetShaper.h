@@ -139,7 +139,7 @@ public:
     typedef float Float4 __attribute__((vector_size(16)));
 
 private:
-    /// What the width and the mix need for the frames of one step.
+    /// What the width, the ducking gain and the mix need for the frames of one step.
     struct Width {
         float start;
         float glide;  ///< per frame
@@ -155,8 +155,8 @@ private:
     /// Takes the frames' largest magnitude into the step's peak.
     void trackPeak(const float* inL, const float* inR, int32_t count);
     Width widthOf(const MixWeights& mix) const;
-    /// Width and mix of frame i, and of frames i to i + 3 (the same
-    /// arithmetic side by side).
+    /// Width, ducking gain and mix of frame i, and of frames i to i + 3 (the
+    /// same arithmetic side by side).
     static void mixFrame(const Width& w, float l, float r, const float* inL, const float* inR, float* outL,
                          float* outR, int32_t i);
     static void mixFour(const Width& w, Float4 l, Float4 r, const float* inL, const float* inR, float* outL,

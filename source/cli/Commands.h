@@ -24,7 +24,7 @@ constexpr double kMaxTempo = 1000.0;
 /// Reads a --tempo value: a finite decimal number above 0, up to kMaxTempo,
 /// with nothing after it. False when `text` is not one.
 bool readTempo(const std::string& text, double& bpm);
-/// Adds --tempo to a command that renders.
+/// Adds --tempo (the song's tempo, which PreDelay Sync follows) to a command.
 void addTempoOption(CLI::App& command, SessionOptions& options);
 
 /// Prints "solenne: <message>" on stderr and ends the command with exit code 1.

@@ -41,6 +41,8 @@ public:
     virtual void onRefresh() {}
 
     const ParamRegistry& registry() const { return table; }
+    /// The table of the values the plug-in reports, or none.
+    const ParamRegistry* reportedRegistry() const { return reportedTable; }
     bool has(int32_t id) const { return id >= 0 && table.find(static_cast<uint32_t>(id)) != nullptr; }
     /// The row of a value the plug-in reports, or none.
     const ParamDescriptor* reportedRow(int32_t id) const {

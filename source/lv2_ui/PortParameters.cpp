@@ -20,11 +20,7 @@ constexpr ReportedPort kReportedPorts[] = {
 PortParameters::PortParameters(const ParamRegistry& registry, LV2UI_Write_Function write,
                                LV2UI_Controller controller, const LV2UI_Touch* touch,
                                const ParamRegistry* reported)
-    : QrParameterHost(registry, reported),
-      write(write),
-      controller(controller),
-      touch(touch),
-      reported(reported) {
+    : QrParameterHost(registry, reported), write(write), controller(controller), touch(touch) {
     // Until the host reports them, the table's defaults (hosts report every
     // control port's value right after instantiating the UI).
     for (const ParamDescriptor& row : registry.rows()) values.push_back(toNormalized(row, row.defaultValue));
@@ -43,7 +39,7 @@ int32_t PortParameters::portOf(int32_t id) const {
 double PortParameters::normalized(int32_t id) const {
     if (!has(id)) {
         if (!reportedRow(id)) return 0.0;
-        return reportedValues[static_cast<size_t>(reported->indexOf(static_cast<uint32_t>(id)))];
+        return reportedValues[static_cast<size_t>(reportedRegistry()->indexOf(static_cast<uint32_t>(id)))];
     }
     return values[static_cast<size_t>(registry().indexOf(static_cast<uint32_t>(id)))];
 }
@@ -82,7 +78,7 @@ void PortParameters::portEvent(uint32_t port, float plain) {
         if (r.port != port) continue;
         const ParamDescriptor* row = reportedRow(r.id);
         if (row && std::isfinite(plain))
-            reportedValues[static_cast<size_t>(reported->indexOf(row->id))] =
+            reportedValues[static_cast<size_t>(reportedRegistry()->indexOf(row->id))] =
                 toNormalized(*row, static_cast<double>(plain));
         return;
     }

@@ -87,7 +87,6 @@ private:
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Touch* touch;
-    const ParamRegistry* reported;
     std::vector<double> values;  ///< normalized, by table index
     /// Normalized, by index in the reported values' table.
     std::vector<double> reportedValues;

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "reverb/StepClock.h"
+
 namespace quorelle {
 namespace solenne {
 
@@ -79,12 +81,7 @@ public:
             phase = (phase + count % kStepFrames) % kStepFrames;
             return;
         }
-        for (int32_t done = 0; done < count;) {
-            if (phase == 0) step();
-            const int32_t n = count - done < kStepFrames - phase ? count - done : kStepFrames - phase;
-            phase = (phase + n) % kStepFrames;
-            done += n;
-        }
+        inSteps<kStepFrames>(phase, count, [this] { step(); });
     }
 
     /// Frames into the current step (0: a step is due).

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "reverb/StepClock.h"
+
 namespace quorelle {
 namespace solenne {
 namespace {
@@ -97,12 +99,7 @@ void LineModulator::step(const std::array<int32_t, kNumLines>& lineDelay) {
 
 void LineModulator::advance(int32_t count, const std::array<int32_t, kNumLines>& lineDelay) {
     if (!active()) return;
-    for (int32_t done = 0; done < count;) {
-        if (phase == 0) step(lineDelay);
-        const int32_t n = count - done < kStepFrames - phase ? count - done : kStepFrames - phase;
-        phase = (phase + n) % kStepFrames;
-        done += n;
-    }
+    inSteps<kStepFrames>(phase, count, [&] { step(lineDelay); });
 }
 
 }  // namespace solenne

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "reverb/StepClock.h"
+
 namespace quorelle {
 namespace solenne {
 namespace {
@@ -258,18 +260,16 @@ void WetShaper::step() {
 
 void WetShaper::advance(int32_t count) {
     if (!active()) return;
-    for (int32_t done = 0; done < count;) {
-        if (phase == 0) step();
-        const int32_t n = count - done < kStepFrames - phase ? count - done : kStepFrames - phase;
-        for (Cut* cut : {&low, &high}) {
-            if (cut->fading != 0) {
-                cut->fade += static_cast<float>(cut->fading) * fadeStep * static_cast<float>(n);
-                cut->fade = cut->fade < 0.0f ? 0.0f : cut->fade > 1.0f ? 1.0f : cut->fade;
+    inSteps<kStepFrames>(
+        phase, count, [this] { step(); },
+        [this](int32_t, int32_t n) {
+            for (Cut* cut : {&low, &high}) {
+                if (cut->fading != 0) {
+                    cut->fade += static_cast<float>(cut->fading) * fadeStep * static_cast<float>(n);
+                    cut->fade = cut->fade < 0.0f ? 0.0f : cut->fade > 1.0f ? 1.0f : cut->fade;
+                }
             }
-        }
-        phase = (phase + n) % kStepFrames;
-        done += n;
-    }
+        });
 }
 
 namespace {
@@ -417,32 +417,30 @@ void WetShaper::mixSegment(const float* wetL, const float* wetR, const float* in
 
 void WetShaper::shapeAndMix(float* wetL, float* wetR, const float* inL, const float* inR, float* outL,
                             float* outR, int32_t count, const MixWeights& mix) {
-    for (int32_t done = 0; done < count;) {
-        if (phase == 0) step();
-        const int32_t n = count - done < kStepFrames - phase ? count - done : kStepFrames - phase;
-        float* l = wetL + done;
-        float* r = wetR + done;
-        const float* a = inL + done;
-        const float* b = inR + done;
-        float* c = outL + done;
-        float* d = outR + done;
-        if (ducking()) trackPeak(a, b, n);
-        if (low.fading != 0 || high.fading != 0) {
-            // Rare (a few milliseconds): the filtered frames go through memory,
-            // read back one by one as they were stored.
-            filterFading(l, r, n);
-            mixSegment(l, r, a, b, c, d, n, mix, false);
-        } else if (low.inPath) {
-            high.inPath ? filterSegment<true, true>(l, r, a, b, c, d, n, mix)
-                        : filterSegment<true, false>(l, r, a, b, c, d, n, mix);
-        } else if (high.inPath) {
-            filterSegment<false, true>(l, r, a, b, c, d, n, mix);
-        } else {
-            mixSegment(l, r, a, b, c, d, n, mix, true);
-        }
-        phase = (phase + n) % kStepFrames;
-        done += n;
-    }
+    inSteps<kStepFrames>(
+        phase, count, [this] { step(); },
+        [&](int32_t done, int32_t n) {
+            float* l = wetL + done;
+            float* r = wetR + done;
+            const float* a = inL + done;
+            const float* b = inR + done;
+            float* c = outL + done;
+            float* d = outR + done;
+            if (ducking()) trackPeak(a, b, n);
+            if (low.fading != 0 || high.fading != 0) {
+                // Rare (a few milliseconds): the filtered frames go through memory,
+                // read back one by one as they were stored.
+                filterFading(l, r, n);
+                mixSegment(l, r, a, b, c, d, n, mix, false);
+            } else if (low.inPath) {
+                high.inPath ? filterSegment<true, true>(l, r, a, b, c, d, n, mix)
+                            : filterSegment<true, false>(l, r, a, b, c, d, n, mix);
+            } else if (high.inPath) {
+                filterSegment<false, true>(l, r, a, b, c, d, n, mix);
+            } else {
+                mixSegment(l, r, a, b, c, d, n, mix, true);
+            }
+        });
 }
 
 double WetShaper::gainBound() const {

@@ -83,18 +83,30 @@ tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags) {
 #ifdef _WIN32
 
 bool RecordingComponentHandler::pump(std::chrono::milliseconds maxWait) {
-    // What the plug-in posted is in the queue already; a little longer lets
-    // messages that those post in turn arrive too.
-    const auto end = std::chrono::steady_clock::now() + maxWait;
+    // A host's UI loop does not stop at the first empty look at the queue: a
+    // message posted a moment ago is still handled on a later round. So the
+    // loop runs until the queue has stayed empty for a short while, or until
+    // `maxWait` has passed.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + maxWait;
+    const Clock::duration quiet = std::min<Clock::duration>(maxWait, std::chrono::milliseconds(50));
+    Clock::time_point lastMessage = Clock::now();
     bool ran = false;
-    MSG message;
-    while (std::chrono::steady_clock::now() < end) {
-        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) break;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-        ran = true;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            ran = true;
+            lastMessage = Clock::now();
+            if (lastMessage >= end) return ran;
+        }
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point until = std::min(end, lastMessage + quiet);
+        if (now >= until) return ran;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
-    return ran;
 }
 
 #else

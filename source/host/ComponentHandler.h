@@ -56,7 +56,7 @@ public:
     /// Runs the host's UI loop on this thread until nothing of the plug-in's
     /// waits in it, or `maxWait` has passed: on Linux the timers registered
     /// through this handler as they fall due, on Windows the thread's
-    /// messages. Answers whether anything ran.
+    /// messages until none has come for 50 ms. Answers whether anything ran.
     bool pump(std::chrono::milliseconds maxWait = std::chrono::milliseconds(200));
 #ifndef _WIN32
     size_t timerCount() const { return loop_.timerCount(); }

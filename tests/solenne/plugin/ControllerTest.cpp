@@ -1,5 +1,6 @@
 // The edit controller as a host sees it: parameters, texts, presets and state.
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -394,7 +395,11 @@ TEST_F(Controller, AProgramChangeOffTheUiThreadIsSentFromTheUiThread) {
     ASSERT_EQ(c->setParamNormalized(0, normalized(0)), kResultOk);  // the host's next call, on its UI thread
     EXPECT_TRUE(host.calls().empty());
     host.pump();
-    ASSERT_EQ(host.calls().size(), 1u);
+    const size_t onTheTurn = host.calls().size();
+    // Only to tell a late restart from a lost one when the check fails.
+    if (onTheTurn == 0) host.pump(std::chrono::seconds(2));
+    ASSERT_EQ(onTheTurn, 1u) << (host.calls().empty() ? "no restart even 2 s later"
+                                                      : "the restart came later");
     EXPECT_EQ(host.calls()[0].kind, vsthost::HostCall::kRestartComponent);
     EXPECT_EQ(savedProgram(), 5);
 }

@@ -5,9 +5,9 @@
 namespace quorelle {
 
 std::string QrParameterHost::text(int32_t id, double normalized) const {
-    if (reportedRow(id) && !has(id)) return reportedTable->formatValue(static_cast<uint32_t>(id), normalized);
-    if (!has(id)) return std::string();
-    return table.formatValue(static_cast<uint32_t>(id), normalized);
+    if (has(id)) return table.formatValue(static_cast<uint32_t>(id), normalized);
+    if (reportedRow(id)) return reportedTable->formatValue(static_cast<uint32_t>(id), normalized);
+    return std::string();
 }
 
 double QrParameterHost::defaultNormalized(int32_t id) const {

@@ -31,17 +31,19 @@ PortParameters::PortParameters(const ParamRegistry& registry, LV2UI_Write_Functi
             reportedValues.push_back(toNormalized(row, row.defaultValue));
 }
 
+int32_t PortParameters::reportedIndex(int32_t id) const {
+    return id >= 0 && reportedRegistry() ? reportedRegistry()->indexOf(static_cast<uint32_t>(id)) : -1;
+}
+
 int32_t PortParameters::portOf(int32_t id) const {
     if (!has(id)) return -1;
     return solenne::lv2::portOfRow(registry().indexOf(static_cast<uint32_t>(id)));
 }
 
 double PortParameters::normalized(int32_t id) const {
-    if (!has(id)) {
-        if (!reportedRow(id)) return 0.0;
-        return reportedValues[static_cast<size_t>(reportedRegistry()->indexOf(static_cast<uint32_t>(id)))];
-    }
-    return values[static_cast<size_t>(registry().indexOf(static_cast<uint32_t>(id)))];
+    if (has(id)) return values[static_cast<size_t>(registry().indexOf(static_cast<uint32_t>(id)))];
+    const int32_t index = reportedIndex(id);
+    return index < 0 ? 0.0 : reportedValues[static_cast<size_t>(index)];
 }
 
 void PortParameters::beginEdit(int32_t id) {
@@ -76,10 +78,10 @@ int32_t PortParameters::rowForPortValue(uint32_t port, float plain) const {
 void PortParameters::portEvent(uint32_t port, float plain) {
     for (const ReportedPort& r : kReportedPorts) {
         if (r.port != port) continue;
-        const ParamDescriptor* row = reportedRow(r.id);
-        if (row && std::isfinite(plain))
-            reportedValues[static_cast<size_t>(reportedRegistry()->indexOf(row->id))] =
-                toNormalized(*row, static_cast<double>(plain));
+        const int32_t index = reportedIndex(r.id);
+        if (index >= 0 && std::isfinite(plain))
+            reportedValues[static_cast<size_t>(index)] = toNormalized(
+                reportedRegistry()->rows()[static_cast<size_t>(index)], static_cast<double>(plain));
         return;
     }
     const int32_t index = rowForPortValue(port, plain);

@@ -81,6 +81,8 @@ private:
     /// be ignored: no parameter's port, not a finite number, or a gesture on
     /// the parameter in progress.
     int32_t rowForPortValue(uint32_t port, float plain) const;
+    /// The index of a reported value in reportedValues, or -1 for an id that is none.
+    int32_t reportedIndex(int32_t id) const;
     void call(const Call& c);
     void send(const Call& c);
 

@@ -91,6 +91,16 @@ std::vector<UiCall> callsOn(const std::vector<UiCall>& calls, uint32_t port) {
     return out;
 }
 
+/// The calls on one port are a single gesture that writes exactly `value`:
+/// touch, the write, release. `all` is shown when they are not.
+void expectOneGestureWriting(const std::vector<UiCall>& calls, float value, const std::string& all) {
+    ASSERT_EQ(calls.size(), 3u) << all;
+    EXPECT_EQ(calls[0].kind, UiCall::kTouch);
+    EXPECT_EQ(calls[1].kind, UiCall::kWrite);
+    EXPECT_EQ(calls[1].value, value);
+    EXPECT_EQ(calls[2].kind, UiCall::kRelease);
+}
+
 class EmbeddedUi : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -298,12 +308,7 @@ TEST_F(EmbeddedUi, TheFreezeSwitchWritesItsPortAndASyncedPreDelayShowsTheTimeInU
     const Pixel freeze = along(kFreezeSwitch, 0.5);
     window->click(freeze.x, freeze.y);
     EXPECT_TRUE(runUntil([&] { return callsOn(ui->calls(), 19).size() >= 3; })) << ui->callText();
-    const auto switched = callsOn(ui->calls(), 19);
-    ASSERT_EQ(switched.size(), 3u) << ui->callText();
-    EXPECT_EQ(switched[0].kind, UiCall::kTouch);
-    EXPECT_EQ(switched[1].kind, UiCall::kWrite);
-    EXPECT_EQ(switched[1].value, 1.0f);
-    EXPECT_EQ(switched[2].kind, UiCall::kRelease);
+    expectOneGestureWriting(callsOn(ui->calls(), 19), 1.0f, ui->callText());
 
     const uint32_t following = rgbOf(quorelle::kColorAccentFollowing);
     ui->portEvent(4, 800.0f);                                         // the user's PreDelay
@@ -470,12 +475,7 @@ TEST_F(EmbeddedUi, TheRoomMenuPopsUpAndItsChoiceIsWrittenAsAnIndex) {
     for (int i = 0; i < 4; ++i) window->tapKey(0xff52);  // Up, from Large Cathedral (9) to Small Hall (5)
     window->tapKey(0xff0d);                              // Return
     ASSERT_TRUE(runUntil([&] { return callsOn(ui->calls(), 10).size() >= 3; })) << ui->callText();
-    const auto calls = callsOn(ui->calls(), 10);
-    ASSERT_EQ(calls.size(), 3u) << ui->callText();
-    EXPECT_EQ(calls[0].kind, UiCall::kTouch);
-    EXPECT_EQ(calls[1].kind, UiCall::kWrite);
-    EXPECT_EQ(calls[1].value, 5.0f);
-    EXPECT_EQ(calls[2].kind, UiCall::kRelease);
+    expectOneGestureWriting(callsOn(ui->calls(), 10), 5.0f, ui->callText());
 }
 
 // Hosts forward the keys they get while the UI has the focus with XSendEvent:
